@@ -1,0 +1,61 @@
+// Which vector unit the kernels use, and the way to compile a plain loop for each of them.
+//
+// ARM builds require NEON and x86-64 has SSE2, so only AVX2 is a run-time choice. Defining
+// XJPEG_PORTABLE_KERNELS leaves nothing but plain C++: for MemorySanitizer and valgrind, which
+// cannot follow hand-written vector code. Every other processor gets that build by itself.
+#pragma once
+
+#if !defined(XJPEG_PORTABLE_KERNELS) && defined(__x86_64__)
+#define XJPEG_KERNELS_X86 1
+#elif !defined(XJPEG_PORTABLE_KERNELS) && defined(__ARM_NEON)
+#define XJPEG_KERNELS_NEON 1
+#elif !defined(XJPEG_PORTABLE_KERNELS)
+#define XJPEG_PORTABLE_KERNELS 1
+#endif
+
+// Marks a loop given to `vectorized` and whatever it calls: a function that is not inlined would
+// be compiled for the baseline only.
+#define XJPEG_INLINE inline __attribute__((always_inline))
+
+namespace xjpeg {
+
+// True when AVX2, and the bit instructions that came with it, may be used. Costs one load.
+inline bool has_avx2() {
+#ifdef XJPEG_KERNELS_X86
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
+#else
+  return false;
+#endif
+}
+
+// The compiled forms of the XJPEG_INLINE function `Loop`.
+template <auto Loop>
+struct Compiled;
+
+template <class Result, class... Args, Result (*Loop)(Args...)>
+struct Compiled<Loop> {
+  __attribute__((flatten)) static Result baseline(Args... args) { return Loop(args...); }
+
+#ifdef XJPEG_KERNELS_X86
+  __attribute__((flatten, target("avx2,bmi,bmi2"))) static Result avx2(Args... args) {
+    return Loop(args...);
+  }
+  static auto best() { return has_avx2() ? &avx2 : &baseline; }
+#else
+  static auto best() { return &baseline; }
+#endif
+};
+
+// Runs the form of `Loop` that suits this processor. `Compiled<Loop>::best()` is its address.
+//
+//   XJPEG_INLINE void invert(const uint8_t* __restrict in, uint8_t* __restrict out, int count) {
+//     for (int i = 0; i < count; ++i) out[i] = ~in[i];
+//   }
+//   vectorized<invert>(in, out, width);
+template <auto Loop, class... Args>
+inline auto vectorized(Args&&... args) {
+  return Compiled<Loop>::best()(static_cast<Args&&>(args)...);
+}
+
+}  // namespace xjpeg

@@ -1,0 +1,146 @@
+// Colour arithmetic on single pixels, and the bytes of a pixel in each RGB format. Everything here
+// is free of tables and branches, so that a loop over it vectorises.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "pixel/format.h"
+
+namespace xjpeg {
+
+inline constexpr uint8_t kOpaque = 255;
+inline constexpr uint8_t kNeutralChroma = 128;
+
+struct Rgba {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  uint8_t a = kOpaque;
+
+  friend constexpr bool operator==(Rgba, Rgba) = default;
+};
+
+struct Ycc {
+  uint8_t y = 0;
+  uint8_t cb = kNeutralChroma;
+  uint8_t cr = kNeutralChroma;
+
+  friend constexpr bool operator==(Ycc, Ycc) = default;
+};
+
+constexpr uint8_t clamp_sample(int value) {
+  return static_cast<uint8_t>(std::min(std::max(value, 0), 255));
+}
+
+// The JFIF factors 1.402 and 1.772 in 14 fractional bits, 0.34414 and 0.71414 in 15.
+inline constexpr int kCrToRed = 22971;
+inline constexpr int kCbToBlue = 29033;
+inline constexpr int kCbToGreen = -11277;
+inline constexpr int kCrToGreen = -23401;
+
+// What a pair of chroma values adds to the luma in each channel.
+struct ChromaOffsets {
+  int r;
+  int g;
+  int b;
+};
+
+constexpr ChromaOffsets chroma_offsets(int cb, int cr) {
+  return {(kCrToRed * cr + (1 << 13)) >> 14, (kCbToGreen * cb + kCrToGreen * cr + (1 << 14)) >> 15,
+          (kCbToBlue * cb + (1 << 13)) >> 14};
+}
+
+constexpr Rgba ycc_to_rgb(Ycc pixel) {
+  const ChromaOffsets add = chroma_offsets(pixel.cb - kNeutralChroma, pixel.cr - kNeutralChroma);
+  return {clamp_sample(pixel.y + add.r), clamp_sample(pixel.y + add.g),
+          clamp_sample(pixel.y + add.b)};
+}
+
+// The decoder's conversion for YUV output: 12 fractional bits, truncated. It needs no clamp.
+constexpr Ycc rgb_to_ycc_truncated(Rgba pixel) {
+  const int r = pixel.r, g = pixel.g, b = pixel.b;
+  return {static_cast<uint8_t>((1225 * r + 2404 * g + 467 * b) >> 12),
+          static_cast<uint8_t>(((-691 * r - 1357 * g + 2048 * b) >> 12) + kNeutralChroma),
+          static_cast<uint8_t>(((2048 * r - 1715 * g - 333 * b) >> 12) + kNeutralChroma)};
+}
+
+// The inks are inverted, as Adobe files store them: 255 is none.
+constexpr Rgba cmyk_to_rgb(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
+  const auto darken = [k](uint8_t ink) {
+    return static_cast<uint8_t>(static_cast<uint16_t>(ink * k) / 255);
+  };
+  return {darken(c), darken(m), darken(y)};
+}
+
+// Each base is 255 plus the offset that neutral chroma gives, since the chroma is not centred here.
+constexpr Rgba ycck_to_rgb(Ycc pixel, uint8_t k) {
+  const ChromaOffsets add = chroma_offsets(pixel.cb, pixel.cr);
+  const auto channel = [&](int base, int offset) {
+    return static_cast<uint8_t>(clamp_sample(base - (pixel.y + offset)) * k >> 8);
+  };
+  return {channel(433, add.r), channel(120, add.g), channel(481, add.b)};
+}
+
+constexpr uint16_t pack_rgb565(Rgba pixel) {
+  return static_cast<uint16_t>((pixel.r & 0xF8) << 8 | (pixel.g & 0xFC) << 3 | pixel.b >> 3);
+}
+
+// The low bits of each channel are 0.
+constexpr Rgba unpack_rgb565(uint16_t word) {
+  return {static_cast<uint8_t>(word >> 8 & 0xF8), static_cast<uint8_t>(word >> 3 & 0xFC),
+          static_cast<uint8_t>(word << 3)};
+}
+
+template <class Word>
+inline Word load_unaligned(const uint8_t* from) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
+template <class Word>
+inline void store_unaligned(uint8_t* to, Word word) {
+  std::memcpy(to, &word, sizeof word);
+}
+
+// One pixel of an RGB format, at any alignment. A format without alpha loads as opaque.
+template <PixelFormat Format>
+struct RgbPixel {
+  static_assert(is_rgb(Format));
+
+  static constexpr int kBytes = rgb_pixel_bytes(Format);
+  static constexpr bool kIs565 = kBytes == 2 || Format == XJPEG_RGB565A8;
+  static constexpr bool kHasAlpha = kBytes == 4 || Format == XJPEG_RGB565A8;
+
+  // Byte positions. Those of the colours mean nothing in the 565 formats.
+  static constexpr int kAlpha = Format == XJPEG_ARGB8888 ? 0 : kBytes - 1;
+  static constexpr int kGreen = Format == XJPEG_ARGB8888 ? 2 : 1;
+  static constexpr int kRed = Format == XJPEG_BGRA8888 ? kGreen + 1 : kGreen - 1;
+  static constexpr int kBlue = 2 * kGreen - kRed;
+
+  static Rgba load(const uint8_t* from) {
+    Rgba pixel;
+    if constexpr (kIs565) {
+      pixel = unpack_rgb565(load_unaligned<uint16_t>(from));
+    } else {
+      pixel = {from[kRed], from[kGreen], from[kBlue]};
+    }
+    if constexpr (kHasAlpha) pixel.a = from[kAlpha];
+    return pixel;
+  }
+
+  static void store(uint8_t* to, Rgba pixel) {
+    if constexpr (kIs565) {
+      store_unaligned(to, pack_rgb565(pixel));
+    } else {
+      to[kRed] = pixel.r;
+      to[kGreen] = pixel.g;
+      to[kBlue] = pixel.b;
+    }
+    if constexpr (kHasAlpha) to[kAlpha] = pixel.a;
+  }
+};
+
+}  // namespace xjpeg
