@@ -1,0 +1,26 @@
+/* The error code of the decode API. */
+#ifndef XJPEG_ERROR_H_
+#define XJPEG_ERROR_H_
+
+#include <stdint.h>
+
+#include "xjpeg/api.h"
+
+typedef int32_t DecodeError;
+enum {
+  XJPEG_ERROR_NONE = 0,
+  XJPEG_ERROR_NULL_ARGUMENT = 1,
+  XJPEG_ERROR_DECODE_FAILED = 2,
+  XJPEG_ERROR_OUT_OF_MEMORY = 4,
+  XJPEG_ERROR_NOT_JPEG = 5,
+  XJPEG_ERROR_UNSUPPORTED_INPUT = 11,
+  XJPEG_ERROR_EMPTY_INPUT = 12,
+  XJPEG_ERROR_CANNOT_OPEN = 13
+};
+
+/* Why the last call of the decode API failed. There is one word for the whole process, so
+ * concurrent requests overwrite each other's code. The library stores it atomically and never reads
+ * it. */
+XJPEG_API DecodeError gTOVEKDORV_Error;
+
+#endif

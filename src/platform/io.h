@@ -1,0 +1,26 @@
+// Conveniences over the input layer.
+#pragma once
+
+#include <memory>
+
+#include "xjpeg/io.h"
+
+namespace xjpeg {
+
+struct CloseIo {
+  void operator()(IoRecord* io) const { TOVEKDORV_Close_IO(io); }
+};
+
+using OwnedIo = std::unique_ptr<IoRecord, CloseIo>;
+
+// Whether all of the input lies at `source`.
+inline bool is_in_memory(const IoRecord& io) {
+  return io.type == XJPEG_IO_MEMORY || io.type == XJPEG_IO_OWNED_MEMORY;
+}
+
+// Whether the input is read from `file`.
+inline bool is_in_file(const IoRecord& io) {
+  return io.type == XJPEG_IO_PATH || io.type == XJPEG_IO_FILE;
+}
+
+}  // namespace xjpeg
