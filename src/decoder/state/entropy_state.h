@@ -1,0 +1,69 @@
+// Where the Huffman decoder stands in the data of a scan: live, and as a snapshot to return to.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "decoder/state/frame.h"
+#include "decoder/state/huffman_tables.h"
+
+struct JpegInfo;
+
+namespace xjpeg {
+
+// What one MCU hands to the next, apart from the position in the data.
+struct ScanProgress {
+  std::array<int16_t, kMaxComponents> last_dc_val{};  // by position in the scan
+  uint16_t eob_run = 0;                               // blocks still covered by an end-of-band run
+  uint16_t restarts_to_go = 0;                        // MCUs before the next restart marker
+  uint8_t next_restart_num = 0;
+  // The data ended at a marker too early; MCUs are empty until a restart finds more.
+  bool insufficient = false;
+};
+
+// The state between two MCUs. Snapshots that the decoder takes hold fewer than 8 bits and no
+// marker, so two of them stand at the same bit exactly when position and bit_count agree.
+struct EntropySnapshot {
+  uint32_t position = 0;    // input offset of the first byte that is not in bit_buffer
+  uint32_t bit_buffer = 0;  // the low bit_count bits
+  ScanProgress progress;
+  uint8_t bit_count = 0;
+  uint8_t unread_marker = 0;
+};
+
+// The bit register is a machine word with the next bit on top.
+using BitBuffer = size_t;
+
+struct BitReadState {
+  BitBuffer bit_buffer = 0;
+  int bit_count = 0;
+  JpegInfo* ji = nullptr;
+};
+
+struct EntropyState {
+  BitReadState bits;
+  // The bytes from `next` up to, but not including, `plain_end` can be shifted in a word at a time.
+  const uint8_t* next = nullptr;
+  const uint8_t* plain_end = nullptr;
+  ScanProgress progress;
+
+  // Once the data has stopped, at a marker or at the end of the input, zeros stand in for it.
+  uint8_t unread_marker = 0;
+  bool input_ended = false;
+  bool input_failed = false;  // not a short file but a failed read or seek; never cleared
+  int padding = 0;            // how many zeros were shifted in
+  uint32_t data_end = 0;      // input offset at which the data stopped
+
+  // Input offsets of the latest stuffed bytes, for handing the register's bytes back.
+  std::array<uint32_t, sizeof(BitBuffer)> stuffed_at{};
+  uint8_t stuffed_count = 0;
+
+  // The tables of the scan that is being set up, by table number.
+  std::array<DerivedTbl*, kTableSlots> dc_derived{};
+  std::array<DerivedTbl*, kTableSlots> ac_derived{};
+
+  bool stopped() const { return unread_marker != 0 || input_ended; }
+};
+
+}  // namespace xjpeg

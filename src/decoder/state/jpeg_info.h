@@ -1,0 +1,62 @@
+// The state of one decode pass. Callers see only the pointer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "decoder/state/coefficients.h"
+#include "decoder/state/entropy_state.h"
+#include "decoder/state/frame.h"
+#include "decoder/state/main_buffer.h"
+#include "decoder/state/marker_state.h"
+#include "decoder/state/output_geometry.h"
+#include "decoder/state/output_state.h"
+#include "decoder/state/region_map.h"
+#include "decoder/state/scan_info.h"
+#include "platform/memory.h"
+
+struct DecInfo;
+struct SourceReader;
+
+namespace xjpeg {
+
+// Each of kMaxScans scans can bring a table for each of four components.
+inline constexpr int kMaxDerivedTables = kMaxScans * kMaxComponents;
+
+// The scans of the frame that this pass decodes, in file order.
+struct ScanList {
+  std::array<Owned<ScanInfo>, kMaxScans> scan_info;
+  int scan_count = 0;
+  std::array<Owned<DerivedTbl>, kMaxDerivedTables> dtbl_list;  // empty in a region child
+  int dtbl_count = 0;
+};
+
+// The request, as it stood in the DecInfo when the pass began.
+struct PassOptions {
+  uint32_t option = 0;
+  int32_t decode_mode = 0;
+  bool partial = false;
+  bool scan_only = false;  // builds the region map and writes no pixels
+  bool no_output = false;  // walks the picture for its resume points and writes no pixels
+};
+
+}  // namespace xjpeg
+
+struct JpegInfo {
+  DecInfo* dec_info = nullptr;
+  SourceReader* reader = nullptr;
+  xjpeg::PassOptions options;
+
+  xjpeg::Frame frame;
+  xjpeg::MarkerState marker_state;
+  xjpeg::ScanList scans;
+  xjpeg::RegionState region;
+
+  xjpeg::ScanInfo scan;  // the one being decoded
+  xjpeg::EntropyState entropy;
+  xjpeg::iMcuState imcu;
+
+  xjpeg::OutputGeometry geometry;
+  xjpeg::MainBuffer main_buffer;
+  xjpeg::OutputState output;
+};
