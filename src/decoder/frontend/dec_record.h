@@ -1,0 +1,32 @@
+// Ownership and cancellation of decode records, for the library's own use.
+#pragma once
+
+#include <memory>
+
+#include "platform/shared_word.h"
+#include "xjpeg/dec_info.h"
+
+namespace xjpeg {
+
+// Unlike TOVEKDORV_DestroyDecInfo this leaves gTOVEKDORV_Error alone, so that cleaning up after a
+// failure does not erase its reason.
+struct DestroyDecInfo {
+  void operator()(DecInfo* info) const;
+};
+
+using DecInfoPtr = std::unique_ptr<DecInfo, DestroyDecInfo>;
+
+// A cleared record without an input or a check function; null when memory runs out.
+DecInfoPtr make_blank_dec_info();
+
+inline bool is_cancelled(const DecInfo& info) { return load_shared(info.cancel) != 0; }
+inline void clear_cancel(DecInfo& info) { store_shared(info.cancel, 0); }
+
+// Cancels the record and all its registered descendants; safe while other threads create and
+// destroy them.
+//
+// A new child starts uncancelled. But a cancellation either reaches it or is visible in the parent
+// by the time the child is returned, so a creator that then tests is_cancelled(parent) misses none.
+void cancel_decode(DecInfo& info);
+
+}  // namespace xjpeg

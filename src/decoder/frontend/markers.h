@@ -1,0 +1,91 @@
+// Marker codes (T.81, table B.1) and the steps that every walk over a JPEG stream shares.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "decoder/frontend/source_reader.h"
+
+namespace xjpeg {
+
+namespace marker {
+
+inline constexpr uint8_t kPrefix = 0xFF;  // begins every marker; also the fill byte
+inline constexpr uint8_t kSof0 = 0xC0;    // baseline frame
+inline constexpr uint8_t kSof1 = 0xC1;    // extended sequential frame
+inline constexpr uint8_t kSof2 = 0xC2;    // progressive frame
+inline constexpr uint8_t kDht = 0xC4;
+inline constexpr uint8_t kRst0 = 0xD0;
+inline constexpr uint8_t kRst7 = 0xD7;
+inline constexpr uint8_t kSoi = 0xD8;
+inline constexpr uint8_t kEoi = 0xD9;
+inline constexpr uint8_t kSos = 0xDA;
+inline constexpr uint8_t kDqt = 0xDB;
+inline constexpr uint8_t kDnl = 0xDC;
+inline constexpr uint8_t kDri = 0xDD;
+inline constexpr uint8_t kApp0 = 0xE0;   // JFIF, JFXX
+inline constexpr uint8_t kApp1 = 0xE1;   // Exif
+inline constexpr uint8_t kApp13 = 0xED;  // Photoshop
+inline constexpr uint8_t kApp14 = 0xEE;  // Adobe
+inline constexpr uint8_t kApp15 = 0xEF;
+inline constexpr uint8_t kCom = 0xFE;
+
+// A frame header of a kind that the library decodes.
+constexpr bool is_frame(uint8_t code) { return code >= kSof0 && code <= kSof2; }
+constexpr bool is_app(uint8_t code) { return code >= kApp0 && code <= kApp15; }
+
+// The markers whose length field a walk trusts. After any other code it searches on.
+constexpr bool has_length(uint8_t code) {
+  return is_frame(code) || is_app(code) || code == kDht || code == kCom ||
+         (code >= kSos && code <= kDri);
+}
+
+}  // namespace marker
+
+// Limits on a frame header.
+inline constexpr uint32_t kSamplePrecision = 8;
+inline constexpr uint32_t kMaxImageSide = 50000;
+inline constexpr uint32_t kMaxSamplingFactor = 4;
+
+// Reads past the next marker and returns its code; nothing at the end of the input. Passes over
+// other bytes and fill bytes. A stuffed 0xFF 0x00 comes back as code 0.
+std::optional<uint8_t> next_marker(SourceReader& reader);
+
+// Reads past the next SOI marker.
+[[nodiscard]] bool find_soi(SourceReader& reader);
+
+// Reads a length field and returns the size of the payload behind it; nothing when it is below 2.
+std::optional<uint32_t> read_payload_size(SourceReader& reader);
+
+// Reads a length field and moves past the payload.
+[[nodiscard]] bool skip_segment(SourceReader& reader);
+
+// A marker and the extent of its payload.
+struct Segment {
+  uint8_t code;
+  uint32_t start;  // input offset
+  uint32_t size;
+
+  uint64_t end() const { return uint64_t{start} + size; }
+};
+
+enum class Walk { kGoOn, kDone, kFailed };
+
+// Calls `Walk visit(const Segment&)` for each segment, with the reader at the start of its payload,
+// and goes on behind the segment wherever `visit` has left the reader. Returns true when `visit`
+// answers kDone or the marker `last` is met, whose length is not read.
+template <class Visitor>
+bool walk_segments(SourceReader& reader, std::optional<uint8_t> last, Visitor visit) {
+  while (const auto code = next_marker(reader)) {
+    if (code == last) return true;
+    if (!marker::has_length(*code)) continue;
+    const auto size = read_payload_size(reader);
+    if (!size) return false;
+    const Segment segment{*code, reader.offset(), *size};
+    if (const Walk step = visit(segment); step != Walk::kGoOn) return step == Walk::kDone;
+    if (!reader.seek(segment.end())) return false;
+  }
+  return false;
+}
+
+}  // namespace xjpeg
