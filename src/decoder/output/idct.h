@@ -1,0 +1,81 @@
+// The inverse DCT kernels, and the multiplier tables that they dequantise with.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "decoder/output/range_limit.h"
+#include "decoder/state/main_buffer.h"
+#include "pixel/geometry.h"
+#include "xjpeg/api.h"
+
+namespace xjpeg {
+
+// Turns 64 coefficients in natural order into w x h samples at out_rows[r][out_col + c], and writes
+// nothing else. `range_limit` is the start of a RangeLimitTable; the kernels that enter
+// libjpeg-turbo saturate instead. `coef` and `idct_table` lie on kVectorBytes boundaries.
+using IdctKernel = std::remove_pointer_t<IdctFn>;
+
+// The kernel that gives a block of `size` samples: each side 1, 2, 4 or 8 and at most twice the
+// other, or 3x3. Null for any other size.
+IdctFn idct_for_size(Size size);
+
+// Fills `table` in the form that `kernel` reads.
+void build_idct_table(IdctFn kernel, const QuantTable& quantisers, MultiplierTable& table);
+
+// Accurate kernels, named width x height. The reduced ones read only that corner of the block.
+XJPEG_API IdctKernel DORVJ_DoIdct_islow;  // 8x8
+XJPEG_API IdctKernel DORVJ_DoIdct_8x4;
+XJPEG_API IdctKernel DORVJ_DoIdct_4x8;
+XJPEG_API IdctKernel DORVJ_DoIdct_4x4;
+XJPEG_API IdctKernel DORVJ_DoIdct_4x2;
+XJPEG_API IdctKernel DORVJ_DoIdct_2x4;
+XJPEG_API IdctKernel DORVJ_DoIdct_2x2;
+XJPEG_API IdctKernel DORVJ_DoIdct_2x1;
+XJPEG_API IdctKernel DORVJ_DoIdct_1x2;
+XJPEG_API IdctKernel DORVJ_DoIdct_1x1;
+
+// Accurate kernels that average the full transform.
+XJPEG_API IdctKernel DORVJ_DoIdct_4x4_Prog;
+XJPEG_API IdctKernel DORVJ_DoIdct4x4For4x4;  // the same
+XJPEG_API IdctKernel DORVJ_DoIdct_4to1;      // 2x2
+
+// Fast kernels: coarser constants and no rounding. The decoder itself uses only the first.
+XJPEG_API IdctKernel DORVJ_DoIdct_8to3;       // 3x3
+XJPEG_API IdctKernel DORVJ_DoIdct_2to1;       // 4x4
+XJPEG_API IdctKernel DORVJ_DoProgIdct_4to1;   // 2x2
+XJPEG_API IdctKernel DORVJ_DoIdct_4to1_CBCR;  // the first row of those
+XJPEG_API IdctKernel DORVJ_DoIdct_8to1;       // 1x1
+XJPEG_API IdctKernel DORVJ_DoIdct1x1;         // the same
+
+// Fast, 8x8 samples from all coefficients, or from the corner that the name gives.
+XJPEG_API IdctKernel DORVJ_DoIdct;
+XJPEG_API IdctKernel DORVJ_DoIdctDither;  // adds an ordered dither that moves with every call
+XJPEG_API IdctKernel DORVJ_DoIdct1By1;
+XJPEG_API IdctKernel DORVJ_DoIdct1By2;
+XJPEG_API IdctKernel DORVJ_DoIdct2By1;
+XJPEG_API IdctKernel DORVJ_DoIdct2By2;
+XJPEG_API IdctKernel DORVJ_DoIdct2By2All;
+XJPEG_API IdctKernel DORVJ_DoIdct3By3;
+XJPEG_API IdctKernel DORVJ_DoIdct4By4;
+XJPEG_API IdctKernel DORVJ_DoIdct5By5;
+XJPEG_API IdctKernel DORVJ_DoIdct6By6;
+XJPEG_API IdctKernel DORVJ_DoIdct7By7;
+XJPEG_API IdctKernel DORVJ_DoIdct8By8;
+
+// Fast, 4x4 samples from the corner that the name gives.
+XJPEG_API IdctKernel DORVJ_DoIdct1x1For4x4;
+XJPEG_API IdctKernel DORVJ_DoIdct1x2For4x4;
+XJPEG_API IdctKernel DORVJ_DoIdct2x1For4x4;
+XJPEG_API IdctKernel DORVJ_DoIdct2x2For4x4;
+XJPEG_API IdctKernel DORVJ_DoIdct2x2AllFor4x4;
+XJPEG_API IdctKernel DORVJ_DoIdct3x3For4x4;
+
+// Defines the kernel `name` as the function given after it.
+#define XJPEG_DEFINE_IDCT(name, ...)                                                 \
+  void name(const uint8_t* range_limit, const void* idct_table, const int16_t* coef, \
+            uint8_t* const* out_rows, uint32_t out_col) {                            \
+    __VA_ARGS__(range_limit, idct_table, coef, out_rows, out_col);                   \
+  }
+
+}  // namespace xjpeg

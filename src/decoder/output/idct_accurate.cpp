@@ -1,0 +1,138 @@
+// The accurate inverse DCTs of every output size, and the entries into libjpeg-turbo's.
+#include <bit>
+#include <type_traits>
+
+#include "decoder/output/idct.h"
+#include "kernels/block_idct.h"
+#include "kernels/idct_passes.h"
+
+namespace xjpeg {
+namespace {
+
+template <int Width, int Height>
+using Multiplier = std::conditional_t<Width == Height, int32_t, int16_t>;
+
+// Up to 2x2 the transform is sums and differences, too few to gain from vectors.
+template <int Width, int Height>
+void tiny_idct(const uint8_t* range_limit, const void* table, const int16_t* coef,
+               uint8_t* const* rows, uint32_t column) {
+  const auto term = [&](int u, int v) -> uint32_t {
+    if (u >= Width || v >= Height) return 0;
+    const int k = v * kBlockSide + u;
+    return static_cast<uint32_t>(coef[k]) * static_cast<const Multiplier<Width, Height>*>(table)[k];
+  };
+  const uint32_t dc = term(0, 0) + (1 << kGainBits) / 2;
+  const uint32_t level[] = {dc + term(0, 1), dc - term(0, 1)};
+  const uint32_t slope[] = {term(1, 0) + term(1, 1), term(1, 0) - term(1, 1)};
+  for (int r = 0; r < Height; ++r) {
+    uint8_t* out = rows[r] + column;
+    out[0] = range_limit[(level[r] + slope[r]) >> kGainBits & kRangeMask];
+    if (Width > 1) out[1] = range_limit[(level[r] - slope[r]) >> kGainBits & kRangeMask];
+  }
+}
+
+// The transform of `Points` points that gives `Bits` fractional bits.
+template <int Points, int Bits>
+XJPEG_INLINE Lines accurate_pass(const Lines& in) {
+  if constexpr (Points == 2) {
+    return two_point(in);
+  } else if constexpr (Points == 4) {
+    return four_point<kConstantBits - Bits>(in);
+  } else {
+    return descaled<eight_point, kConstantBits - Bits>(in);
+  }
+}
+
+// Clamps the top ten bits of each lane, read as a signed number, and centres them on 128. Both
+// arguments share one vector of 16-bit lanes: `low` ends in byte 0 of each word, `high` in byte 2.
+XJPEG_INLINE Lanes limit_pair(Lanes low, Lanes high) {
+  using Halves = int16_t __attribute__((vector_size(16)));
+  const Halves least = Halves{} - 128, most = Halves{} + 127;
+  Halves pair = Halves(low >> 16 | (high & 0xFFFF0000)) >> 6;
+  pair = pair < least ? least : pair;
+  return Lanes((pair > most ? most : pair) - least);
+}
+
+// What kRangeLimit gives for four columns of four rows, each value >> Shift: one word per row.
+template <int Shift>
+XJPEG_INLINE Lanes limit_rows(const Lanes* columns) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr int kToTop = 32 - 10 - Shift;
+  return limit_pair(columns[0] << kToTop, columns[2] << kToTop) |
+         limit_pair(columns[1] << kToTop, columns[3] << kToTop) << 8;
+}
+
+template <int Width, int Height>
+struct ReducedIdct {
+  // A two-point pass has no fractions, so the other pass need not drop its own.
+  static constexpr int kDownBits = Height == 2 ? 0 : Width == 2 ? kConstantBits : kKeptBits;
+  static constexpr int kAcrossBits = Width == 2 ? 0 : kConstantBits;
+  static constexpr int kShift = kDownBits + kAcrossBits + kGainBits;
+
+  static XJPEG_INLINE Lines rounded_rows(const Lines& in) {
+    Lines biased = in;
+    biased[0] += 1u << (kDownBits + kGainBits - 1);
+    return accurate_pass<Width, kAcrossBits>(biased);
+  }
+
+  template <class Emit>
+  static XJPEG_INLINE void transform(const void* table, const int16_t* coef, Emit emit) {
+    transform_block<Pass<Height, Height, accurate_pass<Height, kDownBits>>,
+                    Pass<Width, Width, rounded_rows>>(
+        dequantizer<Multiplier<Width, Height>>(table, coef), emit);
+  }
+
+  static XJPEG_INLINE void clamped(const void* table, const int16_t* coef, uint8_t* const* rows,
+                                   uint32_t column) {
+    transform(table, coef, [=](int first, const Lines& values) {
+      const Lanes left = limit_rows<kShift>(&values[0]);
+      const Lanes right = limit_rows<kShift>(&values[kLanes]);
+      constexpr int kRows = std::min(Height, kLanes);
+#pragma GCC unroll 4
+      for (int r = 0; r < kRows; ++r) {
+        const uint32_t words[] = {left[r], right[r]};
+        std::memcpy(rows[first + r] + column, words, Width);
+      }
+    });
+  }
+
+  __attribute__((noinline)) static void looked_up(const uint8_t* range_limit, const void* table,
+                                                  const int16_t* coef, uint8_t* const* rows,
+                                                  uint32_t column) {
+    transform(table, coef, sample_writer<Width, Height>(rows, column, [=](int32_t value) {
+                return range_limit[value >> kShift & kRangeMask];
+              }));
+  }
+
+  static void run(const uint8_t* range_limit, const void* table, const int16_t* coef,
+                  uint8_t* const* rows, uint32_t column) {
+    if (range_limit == kRangeLimit.data()) return vectorized<clamped>(table, coef, rows, column);
+    looked_up(range_limit, table, coef, rows, column);
+  }
+};
+
+template <BlockIdct* Kernel>
+void saturating(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
+                uint32_t column) {
+  Kernel(table, coef, rows, column);
+}
+
+}  // namespace
+
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_8x4, ReducedIdct<8, 4>::run)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x8, ReducedIdct<4, 8>::run)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4, ReducedIdct<4, 4>::run)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x2, ReducedIdct<4, 2>::run)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x4, ReducedIdct<2, 4>::run)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x2, tiny_idct<2, 2>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x1, tiny_idct<2, 1>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x2, tiny_idct<1, 2>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x1, tiny_idct<1, 1>)
+
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, saturating<idct_accurate>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4_Prog, saturating<idct_half>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct4x4For4x4, saturating<idct_half>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4to1, saturating<idct_quarter>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct8By8, saturating<idct_fast>)
+
+}  // namespace xjpeg

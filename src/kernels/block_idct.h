@@ -1,0 +1,57 @@
+// libjpeg-turbo's inverse DCTs, and their portable twins.
+//
+// Each reads 64 coefficients and 64 16-bit multipliers, both on a kVectorBytes boundary, and writes
+// its samples, centred on 128 and saturated, to rows[r][column + c]. The twins give the same bytes
+// for every block that an encoder can produce; on others the vector code wraps at 16 bits.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/cpu.h"
+
+namespace xjpeg {
+
+using BlockIdct = void(const void* table, const int16_t* coef, uint8_t* const* rows,
+                       uint32_t column);
+
+namespace portable {
+BlockIdct idct_accurate;  // 8x8
+BlockIdct idct_fast;      // 8x8; the multipliers carry the AAN factors, with 2 fractional bits
+BlockIdct idct_half;      // 4x4, from all frequencies
+BlockIdct idct_quarter;   // 2x2, from all frequencies
+}  // namespace portable
+
+#if defined(XJPEG_KERNELS_X86)
+
+extern "C" BlockIdct jsimd_idct_islow_avx2, jsimd_idct_islow_sse2, jsimd_idct_ifast_sse2,
+    jsimd_idct_4x4_sse2, jsimd_idct_2x2_sse2;
+
+inline void idct_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
+                          uint32_t column) {
+  if (has_avx2()) return jsimd_idct_islow_avx2(table, coef, rows, column);
+  jsimd_idct_islow_sse2(table, coef, rows, column);
+}
+inline constexpr BlockIdct* idct_fast = jsimd_idct_ifast_sse2;
+inline constexpr BlockIdct* idct_half = jsimd_idct_4x4_sse2;
+inline constexpr BlockIdct* idct_quarter = jsimd_idct_2x2_sse2;
+
+#elif defined(XJPEG_KERNELS_NEON)
+
+extern "C" BlockIdct jsimd_idct_islow_neon, jsimd_idct_ifast_neon, jsimd_idct_4x4_neon,
+    jsimd_idct_2x2_neon;
+
+inline constexpr BlockIdct* idct_accurate = jsimd_idct_islow_neon;
+inline constexpr BlockIdct* idct_fast = jsimd_idct_ifast_neon;
+inline constexpr BlockIdct* idct_half = jsimd_idct_4x4_neon;
+inline constexpr BlockIdct* idct_quarter = jsimd_idct_2x2_neon;
+
+#else
+
+using portable::idct_accurate;
+using portable::idct_fast;
+using portable::idct_half;
+using portable::idct_quarter;
+
+#endif
+
+}  // namespace xjpeg
