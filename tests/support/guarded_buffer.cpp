@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/arithmetic.h"
+#include "support/require.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -15,12 +14,6 @@ namespace {
 constexpr uint8_t kGapPattern = 0xC3;
 
 size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
-
-void require(bool condition, const char* complaint) {
-  if (condition) return;
-  std::fprintf(stderr, "GuardedBuffer: %s\n", complaint);
-  std::abort();
-}
 
 }  // namespace
 
@@ -43,7 +36,7 @@ GuardedBuffer::GuardedBuffer(std::span<const uint8_t> contents) : GuardedBuffer(
 
 GuardedBuffer::~GuardedBuffer() {
   require(std::all_of(mapping_ + page_size(), data_, [](uint8_t b) { return b == kGapPattern; }),
-          "written before its start");
+          "a guarded buffer was written before its start");
   munmap(mapping_, mapping_size_);
 }
 

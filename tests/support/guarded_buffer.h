@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
+
+#include "support/bytes.h"
 
 namespace xjpeg::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 // The last byte touches an inaccessible page. Another lies before the first byte; the gap up to it
 // holds a pattern, and the destructor aborts when that has changed.

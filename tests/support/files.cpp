@@ -1,0 +1,62 @@
+#include "support/files.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "support/require.h"
+
+namespace xjpeg::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_jpeg_name(const fs::path& path) {
+  const std::string extension = path.extension();
+  return strcasecmp(extension.c_str(), ".jpg") == 0 || strcasecmp(extension.c_str(), ".jpeg") == 0;
+}
+
+}  // namespace
+
+Bytes read_file(const std::string& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  if (error) return {};
+  Bytes bytes(size);
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes))) return {};
+  return bytes;
+}
+
+TempFile::TempFile(std::span<const uint8_t> contents)
+    : path_(fs::temp_directory_path() / "xjpeg-XXXXXX") {
+  const int descriptor = mkstemp(path_.data());
+  require(descriptor >= 0, "cannot create a temporary file");
+  require(contents.empty() ||
+              write(descriptor, contents.data(), contents.size()) == std::ssize(contents),
+          "cannot write a temporary file");
+  close(descriptor);
+}
+
+TempFile::~TempFile() { unlink(path()); }
+
+std::string corpus_folder() {
+  const char* folder = std::getenv("XJPEG_CORPUS");
+  return folder ? folder : "";
+}
+
+std::vector<std::string> corpus_files(const std::string& subfolder) {
+  std::vector<std::string> paths;
+  if (corpus_folder().empty()) return paths;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus_folder() + "/" + subfolder)) {
+    if (entry.is_regular_file() && is_jpeg_name(entry.path())) paths.push_back(entry.path());
+  }
+  std::ranges::sort(paths);
+  return paths;
+}
+
+}  // namespace xjpeg::testing
