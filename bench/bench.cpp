@@ -1,0 +1,71 @@
+#include "bench.h"
+
+#include <chrono>
+#include <filesystem>
+#include <utility>
+
+#include "support/files.h"
+#include "support/reference_decoder.h"
+
+namespace xjpeg::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Quick work gets more rounds, and so more chances of an undisturbed one.
+constexpr int kMinRounds = 7;
+constexpr auto kMinDuration = std::chrono::milliseconds(500);
+
+bool improve(double& best_seconds, const Work& work) {
+  const Clock::time_point start = Clock::now();
+  const bool ok = work();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (best_seconds == 0 || seconds < best_seconds) best_seconds = seconds;
+  return ok;
+}
+
+}  // namespace
+
+Photo::Photo(std::string name, Bytes jpeg)
+    : name_(std::move(name)), jpeg_(std::move(jpeg)), rgba_(testing::reference_decode(jpeg_)) {}
+
+Photo Photo::generate(int width, int height) {
+  return {"generated",
+          testing::make_jpeg({.width = width, .height = height, .sampling = testing::k420})};
+}
+
+std::optional<Photo> Photo::load(const std::string& path) {
+  Photo photo(std::filesystem::path(path).filename(), testing::read_file(path));
+  if (photo.rgba_.pixels.empty()) return std::nullopt;
+  return photo;
+}
+
+Bytes Photo::reencode(const testing::JpegOptions& options) const {
+  const testing::Reference rgb = testing::reference_decode(jpeg_, {testing::ReferenceOutput::kRgb});
+  return testing::make_jpeg(rgb, options);
+}
+
+void Race::run(const Work& ours, std::string peer_name, const Work& peer) {
+  peer_label = std::move(peer_name);
+  const Clock::time_point deadline = Clock::now() + kMinDuration;
+  for (int round = 0; !failed && (round < kMinRounds || Clock::now() < deadline); ++round) {
+    failed = !improve(our_seconds, ours) || (peer && !improve(peer_seconds, peer));
+  }
+}
+
+Case::Case(std::string case_name, PerPhoto body)
+    : name(std::move(case_name)), per_photo(std::move(body)) {
+  all().push_back(*this);
+}
+
+Case::Case(std::string case_name, Standalone body)
+    : name(std::move(case_name)), standalone(std::move(body)) {
+  all().push_back(*this);
+}
+
+std::vector<Case>& Case::all() {
+  static std::vector<Case> cases;
+  return cases;
+}
+
+}  // namespace xjpeg::bench

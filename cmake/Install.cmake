@@ -1,0 +1,30 @@
+# What `cmake --install` gives: the library, its headers, a CMake package and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${PROJECT_NAME})
+
+install(TARGETS xjpegformondrel EXPORT ${PROJECT_NAME})
+install(DIRECTORY include/xjpeg TYPE INCLUDE)
+
+if(NOT ANDROID)
+  # The stand-ins for Android's libraries lie beside ours, which finds them there.
+  get_directory_property(host_targets DIRECTORY host BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS host_targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL SHARED_LIBRARY)
+      install(TARGETS ${target})
+    endif()
+  endforeach()
+  set_target_properties(xjpegformondrel PROPERTIES INSTALL_RPATH $ORIGIN)
+endif()
+
+install(EXPORT ${PROJECT_NAME} NAMESPACE xjpeg:: FILE ${PROJECT_NAME}Config.cmake
+  DESTINATION ${package_dir})
+write_basic_package_version_file(${PROJECT_NAME}ConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/${PROJECT_NAME}ConfigVersion.cmake DESTINATION ${package_dir})
+
+# Paths count from the file itself, so that they hold for any --prefix.
+file(RELATIVE_PATH includedir_from_libdir
+  ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+configure_file(cmake/${PROJECT_NAME}.pc.in ${PROJECT_NAME}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${PROJECT_NAME}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
