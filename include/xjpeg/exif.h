@@ -78,7 +78,7 @@ typedef struct ExifInfo {
   uint32_t white_balance;
   uint32_t digital_zoom_ratio[2];
   uint32_t focal_length[2];
-  uint32_t iso_speed;
+  uint32_t iso_speed; /* the first, when there are several */
   int32_t exposure_bias[2];
   uint32_t f_number[2];
   int32_t shutter_speed[2];

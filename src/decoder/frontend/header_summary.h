@@ -31,7 +31,10 @@ inline constexpr uint32_t kWalkMode = 8;
 // The first step of every walk that takes a mode: checks it and reads past SOI.
 [[nodiscard]] bool begin_walk(SourceReader& reader, uint32_t mode);
 
-// Reads a frame header up to its component count. False for a precision or size out of range.
+// Reads a frame header's payload up to the component count. False unless samples have 8 bits.
+[[nodiscard]] bool read_frame_dimensions(SourceReader& reader, uint32_t& width, uint32_t& height);
+
+// The same, and false as well for a side of 0 or above kMaxImageSide.
 [[nodiscard]] bool read_frame_size(SourceReader& reader, const Segment& frame, FrameSize& out);
 
 }  // namespace xjpeg

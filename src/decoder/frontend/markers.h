@@ -51,6 +51,9 @@ inline constexpr uint32_t kMaxSamplingFactor = 4;
 // other bytes and fill bytes. A stuffed 0xFF 0x00 comes back as code 0.
 std::optional<uint8_t> next_marker(SourceReader& reader);
 
+// Whether the next two bytes are an SOI marker; they stay unread.
+[[nodiscard]] bool stands_at_soi(SourceReader& reader);
+
 // Reads past the next SOI marker.
 [[nodiscard]] bool find_soi(SourceReader& reader);
 
@@ -70,6 +73,8 @@ struct Segment {
 };
 
 enum class Walk { kGoOn, kDone, kFailed };
+
+constexpr Walk go_on_if(bool ok) { return ok ? Walk::kGoOn : Walk::kFailed; }
 
 // Calls `Walk visit(const Segment&)` for each segment, with the reader at the start of its payload,
 // and goes on behind the segment wherever `visit` has left the reader. Returns true when `visit`

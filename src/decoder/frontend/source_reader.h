@@ -25,6 +25,8 @@ struct SourceReader {
 
   // The input offset of the next unread byte.
   uint32_t offset() const { return consumed - static_cast<uint32_t>(avail); }
+  // The input offset of the window's first byte.
+  uint32_t window_offset() const { return offset() - index; }
 
   // Brings `count` bytes, at most half a window, into unread(). False at the end of the input.
   [[nodiscard]] bool ensure(int32_t count);
@@ -42,10 +44,6 @@ struct SourceReader {
   uint16_t take_u16() {
     const uint8_t high = take_u8();
     return static_cast<uint16_t>(high << 8 | take_u8());
-  }
-  uint32_t take_u32() {
-    const uint32_t high = take_u16();
-    return high << 16 | take_u16();
   }
 
   // Copies the next bytes, however many. False when the input ends first.
@@ -80,6 +78,17 @@ class OwnedReader : public SourceReader {
 
  private:
   uint8_t* block_ = nullptr;  // `window` leaves it when the input is, or becomes, memory
+};
+
+// A reader over bytes that no input record describes. Null or a negative size reads as empty.
+class MemoryReader : public SourceReader {
+ public:
+  MemoryReader(const uint8_t* bytes, int32_t count);
+  MemoryReader(const MemoryReader&) = delete;
+  MemoryReader& operator=(const MemoryReader&) = delete;
+
+ private:
+  IoRecord record_{};
 };
 
 // Turns a caller's stream into library-owned memory, which TOVEKDORV_DestroyDecInfo frees; other

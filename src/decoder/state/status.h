@@ -14,4 +14,6 @@ enum class DecodeStatus : uint32_t {
   kError = 201,  // failed or cancelled
 };
 
+constexpr DecodeStatus ok_if(bool ok) { return ok ? DecodeStatus::kOk : DecodeStatus::kError; }
+
 }  // namespace xjpeg

@@ -1,0 +1,183 @@
+// The life of a decode record: creation, children, cancellation and destruction.
+#include "decoder/frontend/dec_record.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/error.h"
+#include "platform/io.h"
+#include "platform/memory.h"
+#include "platform/thread.h"
+
+static_assert(sizeof(MidPoint) == XJPEG_MID_POINT_BYTES);
+static_assert(std::has_unique_object_representations_v<MidPoint>, "no hidden padding");
+
+namespace xjpeg {
+namespace {
+
+// Guards every link between parents and children. One lock serves all records because either end of
+// a link may go first, and it is held for a few stores at a time.
+pthread_mutex_t family_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+void register_child(DecInfo& parent, DecInfo& child) {
+  MutexLock lock(family_mutex);
+  DecInfo** slot = std::ranges::find(parent.children, nullptr);
+  if (slot == std::end(parent.children)) return;
+  *slot = &child;
+  child.registered_in = &parent;
+  child.child_index = static_cast<int32_t>(slot - parent.children);
+  if (parent.child_count < INT32_MAX) ++parent.child_count;
+}
+
+void leave_family(DecInfo& info) {
+  MutexLock lock(family_mutex);
+  if (info.registered_in) info.registered_in->children[info.child_index] = nullptr;
+  for (DecInfo* child : info.children) {
+    if (child) child->registered_in = nullptr;
+  }
+}
+
+void cancel_descendants(DecInfo& info) {
+  store_shared(info.cancel, XJPEG_CANCELLED);
+  for (DecInfo* child : info.children) {
+    if (child) cancel_descendants(*child);
+  }
+}
+
+void close_input(DecInfo& info) {
+  if (!info.io) return;
+  if (info.io->type == XJPEG_IO_OWNED_MEMORY && !info.borrows_input) {
+    TOVEKDORV_OsFree(info.io->source);
+  }
+  TOVEKDORV_Close_IO(info.io);
+}
+
+template <class OpenInput>
+DecInfo* create_record(PixelFormat format, DecOption option, OpenInput open_input) {
+  DecInfoPtr info = make_blank_dec_info();
+  set_decode_error(info ? XJPEG_ERROR_NONE : XJPEG_ERROR_OUT_OF_MEMORY);
+  if (!info) return nullptr;
+  info->io = open_input();
+  if (!info->io) return nullptr;
+  info->out_format = format;
+  info->option = option;
+  info->check_fn = TOVEKDORV_CheckFn;
+  info->par_result = -1;
+  return info.release();
+}
+
+// A new record that reads what `parent` reads.
+DecInfo* reopen(const DecInfo& parent) {
+  const IoRecord& io = *parent.io;
+  if (io.type == XJPEG_IO_FILE) return nullptr;  // its position cannot be shared
+  if (io.type == XJPEG_IO_STREAM) {
+    return TOVEKDORV_CreateDecInfoWithStream(io.source, io.size, io.read, io.skip, io.rewind,
+                                             parent.out_format, parent.option);
+  }
+  const void* source = io.type == XJPEG_IO_PATH ? io.path_copy : io.source;
+  if (!source) return nullptr;
+  return TOVEKDORV_CreateDecInfo(io.type, source, io.size, parent.out_format, parent.option);
+}
+
+bool inherit_region_map(const DecInfo& parent, DecInfo& child) {
+  if (parent.option & XJPEG_OPTION_REGION_MAP) child.kept_jpeg_info = parent.kept_jpeg_info;
+  if (!parent.region_map_cell || *parent.region_map_cell == 0) return true;
+  child.region_map_cell = make_owned<uint32_t>(*parent.region_map_cell).release();
+  if (!child.region_map_cell) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  return child.region_map_cell;
+}
+
+// Makes a child of a new record, which is destroyed when that fails.
+DecInfo* adopt(DecInfo& parent, DecInfoPtr child) {
+  if (!child) return nullptr;
+  child->borrows_input =
+      parent.io && is_in_memory(*parent.io) && child->io->source == parent.io->source;
+  if (!inherit_region_map(parent, *child)) return nullptr;
+  child->image_width = parent.image_width;
+  child->image_height = parent.image_height;
+  child->out_width = parent.out_width;
+  child->out_height = parent.out_height;
+  child->image_type = parent.image_type;
+  child->partial = 1;
+  child->parent = &parent;
+  register_child(parent, *child);
+  return child.release();
+}
+
+}  // namespace
+
+void DestroyDecInfo::operator()(DecInfo* info) const {
+  leave_family(*info);
+  close_input(*info);
+  const int32_t held = std::min<int32_t>(info->mid_point_count, XJPEG_MAX_MID_POINTS);
+  for (int32_t i = 0; i < held; ++i) TOVEKDORV_OsFree(info->mid_points[i]);
+  TOVEKDORV_OsFree(info->progress);
+  TOVEKDORV_OsFree(info->region_map_cell);
+  TOVEKDORV_OsFree(info->rd_jobs);
+  TOVEKDORV_OsFree(info);
+}
+
+DecInfoPtr make_blank_dec_info() {
+  DecInfoPtr info(make_owned<DecInfo>().release());
+  if (info) info->peer_block.mutex = PTHREAD_MUTEX_INITIALIZER;
+  return info;
+}
+
+void cancel_decode(DecInfo& info) {
+  MutexLock lock(family_mutex);
+  cancel_descendants(info);
+}
+
+}  // namespace xjpeg
+
+using namespace xjpeg;
+
+DecInfo* TOVEKDORV_CreateDecInfo(IoType type, const void* source, int32_t size, PixelFormat format,
+                                 DecOption option) {
+  return create_record(format, option, [&] { return TOVEKDORV_Open_IO(type, source, size); });
+}
+
+DecInfo* TOVEKDORV_CreateDecInfoWithStream(void* user, int32_t size, IoReadFn read, IoSkipFn skip,
+                                           IoRewindFn rewind, PixelFormat format,
+                                           DecOption option) {
+  return create_record(format, option,
+                       [&] { return TOVEKDORV_Open_Stream(user, read, skip, rewind, size); });
+}
+
+uint32_t TOVEKDORV_DestroyDecInfo(DecInfo* info) {
+  set_decode_error(info ? XJPEG_ERROR_NONE : XJPEG_ERROR_NULL_ARGUMENT);
+  if (!info) return 0;
+  DestroyDecInfo{}(info);
+  return 1;
+}
+
+uint32_t TOVEKDORV_DestroyInputBuffer(DecInfo* info) {
+  if (!info || !info->io || info->io->type != XJPEG_IO_MEMORY || !info->io->source) return 0;
+  TOVEKDORV_OsFree(std::exchange(info->io->source, nullptr));
+  return 1;
+}
+
+DecInfo* DORVJ_CreateTemporaryDecInfo(DecInfo* parent, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, int32_t sample_size) {
+  if (!parent || !parent->io) return nullptr;
+  DecInfo* child = adopt(*parent, DecInfoPtr(reopen(*parent)));
+  if (!child) return nullptr;
+  child->sample_size = sample_size;
+  child->rect_x = x;
+  child->rect_y = y;
+  child->rect_w = width;
+  child->rect_h = height;
+  return child;
+}
+
+DecInfo* TOVEKDORV_CreateRegionDecoderInstance(DecInfo* parent, int32_t x, int32_t y, int32_t width,
+                                               int32_t height, int32_t sample_size) {
+  return DORVJ_CreateTemporaryDecInfo(parent, x, y, width, height, sample_size);
+}
+
+DecInfo* DORVJ_CreateTemporaryDecInfoWithIIO(DecInfo* parent, IoType type, const void* source,
+                                             int32_t size) {
+  if (!parent) return nullptr;
+  DecInfo* child = TOVEKDORV_CreateDecInfo(type, source, size, parent->out_format, parent->option);
+  return adopt(*parent, DecInfoPtr(child));
+}
