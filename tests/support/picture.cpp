@@ -83,7 +83,8 @@ class Scene {
     const uint32_t row_seed = scramble(grain_seed_ + y);
     uint8_t* out = picture.at(0, y);
     for (int x = 0; x < picture.width; ++x) {
-      const Surface& surface = surfaces_[(terrain_[x] + ripple_[x] / 4 + 256) / kContourStep];
+      const int ripple = std::max(x, y) < kBusyCorner ? ripple_[x] : ripple_[x] / 4;
+      const Surface& surface = surfaces_[(terrain_[x] + ripple + 256) / kContourStep];
       const uint32_t grain = scramble(row_seed + x);
       const int shade = light_[x] / 2 + texture_[x] * surface.roughness / 128;
       for (int c = 0; c < channels; ++c) {
@@ -95,6 +96,8 @@ class Scene {
 
  private:
   static constexpr int kContourStep = 32;
+  // The contours lie closer in this corner, so that even the smallest fixture has edges.
+  static constexpr int kBusyCorner = 128;
 
   Random random_;
   uint32_t grain_seed_ = random_.next();
