@@ -1,0 +1,154 @@
+// Turns a finished image in place, by way of a temporary copy.
+
+#include "decoder/output/rotate_image.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "kernels/cpu.h"
+#include "pixel/color.h"
+#include "pixel/format.h"
+#include "pixel/placement.h"
+#include "pixel/runs.h"
+#include "platform/arithmetic.h"
+#include "platform/memory.h"
+#include "platform/scoped_pool.h"
+#include "xjpeg/rotate.h"
+
+namespace xjpeg {
+namespace {
+
+constexpr int32_t kMaxUnthreadedRows = 512;
+constexpr int kWorkers = 4;
+constexpr int32_t kMaxJobs = 16;
+
+// A quarter turn reads this many rows side by side: few enough to stay in the first-level cache,
+// and enough to fill a cache line of the result at once.
+constexpr int32_t kTileRows = 64;
+
+using BandWorker = void(const RotateJob*);
+
+// The bytes that move as one in a plane; 0 for a format that is not turned.
+constexpr int unit_bytes(PixelFormat format, int plane) {
+  if (format == XJPEG_I420) return 1;
+  if (is_semi_planar(format)) return plane == 0 ? 1 : 2;
+  return rgb_pixel_bytes(format) == 3 ? 0 : rgb_pixel_bytes(format);
+}
+
+template <class Unit>
+XJPEG_INLINE void copy_units(const uint8_t* from, ptrdiff_t from_step, ptrdiff_t count,
+                             uint8_t* __restrict to, ptrdiff_t to_step) {
+  for (ptrdiff_t n = 0; n < count; ++n) {
+    store_unaligned(to + n * to_step, load_unaligned<Unit>(from + n * from_step));
+  }
+}
+
+// Moves the rows [top, top + rows) of a plane of `size` units.
+template <class Unit, Rotation kRotation>
+XJPEG_INLINE void turn_rows(const uint8_t* src, uint8_t* dst, Size size, int32_t top,
+                            int32_t rows) {
+  constexpr ptrdiff_t kBytes = sizeof(Unit);
+  const ptrdiff_t stride = size.width * kBytes;
+  const Placement at =
+      place(kRotation, size, is_quarter_turn(kRotation) ? size.height : size.width, kBytes);
+  if constexpr (is_quarter_turn(kRotation)) {
+    for_each_run(rows, kTileRows, [&](int32_t start, int32_t count) {
+      const int32_t y = top + start;
+      for (int32_t x = 0; x < size.width; ++x) {
+        copy_units<Unit>(src + y * stride + x * kBytes, stride, count, dst + at.offset(x, y),
+                         at.row_step);
+      }
+    });
+  } else {
+    for (int32_t y = top; y < top + rows; ++y) {
+      copy_units<Unit>(src + y * stride, kBytes, size.width, dst + at.offset(0, y), at.pixel_step);
+    }
+  }
+}
+
+template <Rotation kRotation>
+void turn_band(const RotateJob* job) {
+  if (!job || unit_bytes(job->format, 0) == 0) return;
+  const PlaneLayout layout = plane_layout(job->format, {job->width, job->height});
+  for (int p = 0; p < layout.count; ++p) {
+    const Plane& plane = layout.planes[p];
+    const int unit = unit_bytes(job->format, p);
+    const Size size{static_cast<int32_t>(plane.stride / unit), static_cast<int32_t>(plane.rows)};
+    const int32_t rows_per_row = p == 0 ? 1 : 2;
+    const int32_t top = divide_up(job->start_row, rows_per_row);
+    const int32_t bottom = divide_up(job->start_row + job->row_count, rows_per_row);
+    const auto turn = unit == 1   ? Compiled<turn_rows<uint8_t, kRotation>>::best()
+                      : unit == 2 ? Compiled<turn_rows<uint16_t, kRotation>>::best()
+                                  : Compiled<turn_rows<uint32_t, kRotation>>::best();
+    turn(job->src + plane.offset, job->dst + plane.offset, size, top, bottom - top);
+  }
+}
+
+template <BandWorker* kWorker>
+void turn_in_bands(const RotateJob* whole) {
+  std::array<RotateJob, kMaxJobs> jobs;  // declared first, to outlive the pool
+  ScopedPool pool(kWorkers);
+  const int32_t band_rows = round_up(divide_up(whole->height, kMaxJobs), kTileRows);
+  for_each_run(whole->height, band_rows, [&](int32_t start, int32_t rows) {
+    RotateJob& job = jobs[start / band_rows] = *whole;
+    job.start_row = start;
+    job.row_count = rows;
+    pool.run<kWorker>(&job);
+  });
+}
+
+// `turn` is given one job of all rows.
+int32_t rotate_in_place(uint8_t* image, Size size, PixelFormat format, BandWorker* turn) {
+  if (format == XJPEG_RGB888) return 1;  // documented to succeed without being turned
+  if (!image || size.empty() || unit_bytes(format, 0) == 0) return 0;
+  Buffer<uint8_t> turned;
+  if (!turned.allocate(buffer_bytes(format, size))) return 0;
+  const RotateJob whole{image, turned.data(), size.width, size.height, 0, size.height, format};
+  turn(&whole);
+  std::memcpy(image, turned.data(), turned.size());
+  return 1;
+}
+
+int32_t rotate_by_height(uint8_t* image, Size size, PixelFormat format, Rotation rotation,
+                         BandWorker* worker) {
+  return size.height > kMaxUnthreadedRows
+             ? DORVJ_FastRotateImage(image, size.width, size.height, format, rotation)
+             : rotate_in_place(image, size, format, worker);
+}
+
+}  // namespace
+}  // namespace xjpeg
+
+using namespace xjpeg;
+
+void _tovek_rotate_90(const RotateJob* job) { turn_band<XJPEG_ROTATE_90>(job); }
+void _tovek_rotate_180(const RotateJob* job) { turn_band<XJPEG_ROTATE_180>(job); }
+void _tovek_rotate_270(const RotateJob* job) { turn_band<XJPEG_ROTATE_270>(job); }
+
+int32_t DORVJ_RotateImage90(uint8_t* image, int32_t width, int32_t height, PixelFormat format) {
+  return rotate_by_height(image, {width, height}, format, XJPEG_ROTATE_90, _tovek_rotate_90);
+}
+
+int32_t DORVJ_RotateImage180(uint8_t* image, int32_t width, int32_t height, PixelFormat format) {
+  return rotate_by_height(image, {width, height}, format, XJPEG_ROTATE_180, _tovek_rotate_180);
+}
+
+int32_t DORVJ_RotateImage270(uint8_t* image, int32_t width, int32_t height, PixelFormat format) {
+  return rotate_by_height(image, {width, height}, format, XJPEG_ROTATE_270, _tovek_rotate_270);
+}
+
+int32_t DORVJ_FastRotateImage(uint8_t* image, int32_t width, int32_t height, PixelFormat format,
+                              Rotation rotation) {
+  const Size size{width, height};
+  switch (rotation) {
+    case XJPEG_ROTATE_90:
+      return rotate_in_place(image, size, format, turn_in_bands<_tovek_rotate_90>);
+    case XJPEG_ROTATE_180:
+      return rotate_in_place(image, size, format, turn_in_bands<_tovek_rotate_180>);
+    case XJPEG_ROTATE_270:
+      return rotate_in_place(image, size, format, turn_in_bands<_tovek_rotate_270>);
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,130 @@
+// The resampler behind all plane, band and frame resizers: each result is the sum of four source
+// samples that were divided by 4 first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "imageutil/taps.h"
+#include "kernels/cpu.h"
+#include "pixel/color.h"
+#include "pixel/format.h"
+#include "pixel/geometry.h"
+#include "pixel/runs.h"
+#include "platform/arithmetic.h"
+
+namespace xjpeg {
+
+// A sample whose channels share one word. Four quarters cannot carry from one channel into the
+// next, so the word is summed whole.
+template <class Word, Word kQuarterBits>
+struct PackedSample {
+  static constexpr size_t kBytes = sizeof(Word);
+
+  static XJPEG_INLINE Word quarter(const uint8_t* row, size_t column) {
+    return load_unaligned<Word>(row + column * kBytes) >> 2 & kQuarterBits;
+  }
+
+  static XJPEG_INLINE void combine(const uint8_t* upper, const uint8_t* lower, size_t left,
+                                   size_t right, uint8_t* out) {
+    store_unaligned<Word>(out, quarter(upper, left) + quarter(upper, right) + quarter(lower, left) +
+                                   quarter(lower, right));
+  }
+};
+
+using OneByte = PackedSample<uint8_t, 0x3F>;
+using TwoBytes = PackedSample<uint16_t, 0x3F3F>;
+using FourBytes = PackedSample<uint32_t, 0x3F3F3F3F>;
+using SixteenBits = PackedSample<uint16_t, 0x3FFF>;
+
+// A source plane as it looks at another size.
+template <class Sample>
+struct ScaledPlane {
+  const uint8_t* source;
+  size_t stride;  // bytes
+  Taps columns;
+  Taps rows;
+
+  // For a source without row padding.
+  static ScaledPlane packed(const void* source, Size from, Size to) {
+    return {static_cast<const uint8_t*>(source), from.width * Sample::kBytes,
+            Taps::quarters(from.width, to.width), Taps::quarters(from.height, to.height)};
+  }
+
+  // Computes the samples of `strip` in output row `y`.
+  void resample_row(const ColumnStrip& strip, int32_t y, uint8_t* out) const {
+    const uint8_t* upper = source + rows.first[y] * stride;
+    const uint8_t* lower = source + rows.second[y] * stride;
+    if (strip.halves) {
+      const size_t start = strip.first[0] * Sample::kBytes;
+      vectorized<halve>(upper + start, lower + start, strip.width, out);
+    } else {
+      gather(upper, lower, strip, out);
+    }
+  }
+
+  // Stores the part `window` of the scaled plane; row_at(n) is where its row n goes.
+  template <class RowAt>
+  void store(Rect window, RowAt row_at) const {
+    for_each_strip_row(window, row_at, [&](const ColumnStrip& strip, int32_t y, uint8_t* out) {
+      resample_row(strip, y, out);
+    });
+  }
+
+  // The same, but adds to what the rows hold, byte by byte and modulo 256.
+  template <class RowAt>
+  void add(Rect window, RowAt row_at) const {
+    for_each_strip_row(window, row_at, [&](const ColumnStrip& strip, int32_t y, uint8_t* out) {
+      std::array<uint8_t, ColumnStrip::kMaxWidth * Sample::kBytes> row;
+      resample_row(strip, y, row.data());
+      for (size_t i = 0, bytes = strip.width * Sample::kBytes; i < bytes; ++i) out[i] += row[i];
+    });
+  }
+
+ private:
+  static XJPEG_INLINE void halve(const uint8_t* upper, const uint8_t* lower, size_t count,
+                                 uint8_t* __restrict out) {
+    for (size_t n = 0; n < count; ++n) {
+      Sample::combine(upper, lower, 2 * n, 2 * n + 1, out + n * Sample::kBytes);
+    }
+  }
+
+  static void gather(const uint8_t* upper, const uint8_t* lower, const ColumnStrip& strip,
+                     uint8_t* __restrict out) {
+    for (size_t n = 0, count = strip.width; n < count; ++n) {
+      Sample::combine(upper, lower, strip.first[n], strip.second[n], out + n * Sample::kBytes);
+    }
+  }
+
+  template <class RowAt, class Visit>
+  void for_each_strip_row(Rect window, RowAt row_at, Visit visit) const {
+    for_each_run(window.width, ColumnStrip::kMaxWidth, [&](int32_t x, int32_t width) {
+      const ColumnStrip strip(columns, window.x + x, width);
+      for (int32_t n = 0; n < window.height; ++n) {
+        visit(strip, window.y + n, row_at(n) + x * Sample::kBytes);
+      }
+    });
+  }
+};
+
+// A `row_at` for rows that lie `stride` bytes apart.
+inline auto rows_from(void* first, uint64_t stride) {
+  return [=](int32_t n) { return static_cast<uint8_t*>(first) + n * stride; };
+}
+
+// The size of the chroma planes of a 4:2:0 frame.
+constexpr Size chroma_size(Size luma) {
+  return {divide_up(luma.width, 2), divide_up(luma.height, 2)};
+}
+
+// Frames are resampled to sides that are multiples of 4 and then cropped to the size asked for.
+// Empty when there is no such size.
+constexpr Size working_size(Size size) {
+  constexpr int32_t kLongest = round_down(std::numeric_limits<int32_t>::max(), 4);
+  if (size.empty() || !Size{kLongest, kLongest}.holds(size)) return {};
+  return {round_up(size.width, 4), round_up(size.height, 4)};
+}
+
+}  // namespace xjpeg

@@ -1,0 +1,93 @@
+// The five formats of the RGB resizers, and the words that carry a pixel between them.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "kernels/cpu.h"
+#include "pixel/color.h"
+
+namespace xjpeg {
+
+// Calls visit(RgbPixel<format>{}), or nothing when the resizers do not take `format`.
+template <class Visit>
+void with_rgb_pixel(PixelFormat format, Visit visit) {
+  switch (format) {
+    case XJPEG_RGB565:
+      return visit(RgbPixel<XJPEG_RGB565>{});
+    case XJPEG_RGB888:
+      return visit(RgbPixel<XJPEG_RGB888>{});
+    case XJPEG_ARGB8888:
+      return visit(RgbPixel<XJPEG_ARGB8888>{});
+    case XJPEG_RGBA8888:
+      return visit(RgbPixel<XJPEG_RGBA8888>{});
+    case XJPEG_BGRA8888:
+      return visit(RgbPixel<XJPEG_BGRA8888>{});
+    default:
+      return;
+  }
+}
+
+// Red, green and blue in 10-bit lanes from the top down. Four samples sum to at most 1020, so one
+// addition serves all three channels.
+using SampleAccumulator = uint32_t;
+
+// Where a working word keeps each channel: the positions of their lowest bits.
+struct Lanes {
+  static constexpr int kNone = -1;
+
+  int red;
+  int green;
+  int blue;
+  int alpha = kNone;
+
+  friend constexpr bool operator==(Lanes, Lanes) = default;
+};
+
+inline constexpr Lanes kOneSample{20, 10, 0};
+inline constexpr Lanes kMeanOfFour{22, 12, 2};  // reading a sum two bits higher divides it by 4
+inline constexpr Lanes kWithAlpha{0, 8, 16, 24};
+
+// Moves the channels to other lanes; a missing alpha becomes opaque.
+template <Lanes kFrom, Lanes kTo>
+constexpr uint32_t move_lanes(uint32_t word) {
+  const auto move = [word](int from, int to) { return (word >> from & 0xFF) << to; };
+  const uint32_t colour =
+      move(kFrom.red, kTo.red) | move(kFrom.green, kTo.green) | move(kFrom.blue, kTo.blue);
+  if constexpr (kTo.alpha == Lanes::kNone) {
+    return colour;
+  } else if constexpr (kFrom.alpha == Lanes::kNone) {
+    return colour | uint32_t{kOpaque} << kTo.alpha;
+  } else {
+    return colour | move(kFrom.alpha, kTo.alpha);
+  }
+}
+
+// A four-byte pixel is moved as one little-endian word, which vectorises without shuffles.
+template <class Pixel>
+inline constexpr Lanes kLanesOf{8 * Pixel::kRed, 8 * Pixel::kGreen, 8 * Pixel::kBlue,
+                                8 * Pixel::kAlpha};
+
+template <class Pixel, Lanes kLanes>
+XJPEG_INLINE uint32_t load_lanes(const uint8_t* from) {
+  if constexpr (Pixel::kBytes == 4) {
+    return move_lanes<kLanesOf<Pixel>, kLanes>(load_unaligned<uint32_t>(from));
+  } else {
+    const Rgba pixel = Pixel::load(from);
+    const uint32_t colour =
+        pixel.r << kLanes.red | pixel.g << kLanes.green | pixel.b << kLanes.blue;
+    return move_lanes<Lanes{kLanes.red, kLanes.green, kLanes.blue}, kLanes>(colour);
+  }
+}
+
+template <class Pixel, Lanes kLanes>
+XJPEG_INLINE void store_lanes(uint8_t* to, uint32_t word) {
+  if constexpr (Pixel::kBytes == 4) {
+    store_unaligned(to, move_lanes<kLanes, kLanesOf<Pixel>>(word));
+  } else {
+    const auto lane = [word](int shift) { return static_cast<uint8_t>(word >> shift); };
+    Pixel::store(to, {lane(kLanes.red), lane(kLanes.green), lane(kLanes.blue)});
+  }
+}
+
+}  // namespace xjpeg

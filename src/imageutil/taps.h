@@ -1,0 +1,51 @@
+// The source columns and rows that the resizers read for each output column and row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pixel/sample_positions.h"
+
+namespace xjpeg {
+
+// The two source samples that each output sample takes along one axis.
+struct Taps {
+  SamplePositions first;
+  SamplePositions second;
+
+  static constexpr Taps quarters(int32_t source, int32_t output) {
+    return {SamplePositions::first_quarter(source, output),
+            SamplePositions::third_quarter(source, output)};
+  }
+
+  // As `quarters`, but the offset is rounded down before it is tripled.
+  static constexpr Taps coarse_quarters(int32_t source, int32_t output) {
+    return {SamplePositions::first_quarter(source, output), {source, output, source / 4 * 3}};
+  }
+
+  static constexpr Taps centre(int32_t source, int32_t output) {
+    return {SamplePositions::centre(source, output), SamplePositions::centre(source, output)};
+  }
+};
+
+// The taps of some consecutive output columns, worked out once for all rows. Wider pictures are
+// resized strip by strip, so that the tables fit the stack and no resizer can run out of memory.
+struct ColumnStrip {
+  static constexpr int32_t kMaxWidth = 2048;
+
+  ColumnStrip(const Taps& taps, int32_t left, int32_t columns) : x(left), width(columns) {
+    taps.first.for_each(x, width, [&](int32_t n, int32_t column) { first[n] = column; });
+    taps.second.for_each(x, width, [&](int32_t n, int32_t column) { second[n] = column; });
+    for (int32_t n = 0; n < width && halves; ++n) {
+      halves = first[n] - first[0] == 2 * n && second[n] - first[n] == 1;
+    }
+  }
+
+  int32_t x;
+  int32_t width;
+  bool halves = true;  // the taps are neighbouring pairs without gaps, which vector loads can take
+  std::array<int32_t, kMaxWidth> first;
+  std::array<int32_t, kMaxWidth> second;
+};
+
+}  // namespace xjpeg
