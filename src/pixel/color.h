@@ -40,22 +40,40 @@ inline constexpr int kCbToBlue = 29033;
 inline constexpr int kCbToGreen = -11277;
 inline constexpr int kCrToGreen = -23401;
 
-// What a pair of chroma values adds to the luma in each channel.
+// What a pair of chroma samples adds to the luma in each channel.
 struct ChromaOffsets {
-  int r;
-  int g;
-  int b;
+  int16_t r;
+  int16_t g;
+  int16_t b;
 };
 
-constexpr ChromaOffsets chroma_offsets(int cb, int cr) {
-  return {(kCrToRed * cr + (1 << 13)) >> 14, (kCbToGreen * cb + kCrToGreen * cr + (1 << 14)) >> 15,
-          (kCbToBlue * cb + (1 << 13)) >> 14};
+// (CbFactor * cb + CrFactor * cr) / 2^Bits, rounded, for cb and cr from -128 to 127. Splitting each
+// factor at its eighth bit keeps every step within 16 bits, which doubles the pixels per vector.
+template <int CbFactor, int CrFactor, int Bits>
+constexpr int16_t weigh_chroma(int16_t cb, int16_t cr) {
+  constexpr int kCbHigh = (CbFactor + 128) >> 8, kCbLow = CbFactor - 256 * kCbHigh;
+  constexpr int kCrHigh = (CrFactor + 128) >> 8, kCrLow = CrFactor - 256 * kCrHigh;
+  const auto high = static_cast<int16_t>(kCbHigh * cb + kCrHigh * cr);
+  const auto low = static_cast<int16_t>(kCbLow * cb + kCrLow * cr);
+  return static_cast<int16_t>(high + (low >> 8) + (1 << (Bits - 9))) >> (Bits - 8);
+}
+
+constexpr ChromaOffsets chroma_offsets(uint8_t cb_sample, uint8_t cr_sample) {
+  const auto cb = static_cast<int16_t>(cb_sample - kNeutralChroma);
+  const auto cr = static_cast<int16_t>(cr_sample - kNeutralChroma);
+  return {weigh_chroma<0, kCrToRed, 14>(cb, cr), weigh_chroma<kCbToGreen, kCrToGreen, 15>(cb, cr),
+          weigh_chroma<kCbToBlue, 0, 14>(cb, cr)};
+}
+
+constexpr Rgba add_chroma(uint8_t y, ChromaOffsets add) {
+  const auto channel = [y](int16_t offset) {
+    return static_cast<uint8_t>(std::min<int16_t>(std::max<int16_t>(y + offset, 0), 255));
+  };
+  return {channel(add.r), channel(add.g), channel(add.b)};
 }
 
 constexpr Rgba ycc_to_rgb(Ycc pixel) {
-  const ChromaOffsets add = chroma_offsets(pixel.cb - kNeutralChroma, pixel.cr - kNeutralChroma);
-  return {clamp_sample(pixel.y + add.r), clamp_sample(pixel.y + add.g),
-          clamp_sample(pixel.y + add.b)};
+  return add_chroma(pixel.y, chroma_offsets(pixel.cb, pixel.cr));
 }
 
 // The decoder's conversion for YUV output: 12 fractional bits, truncated. It needs no clamp.
@@ -76,11 +94,12 @@ constexpr Rgba cmyk_to_rgb(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
 
 // Each base is 255 plus the offset that neutral chroma gives, since the chroma is not centred here.
 constexpr Rgba ycck_to_rgb(Ycc pixel, uint8_t k) {
-  const ChromaOffsets add = chroma_offsets(pixel.cb, pixel.cr);
   const auto channel = [&](int base, int offset) {
     return static_cast<uint8_t>(clamp_sample(base - (pixel.y + offset)) * k >> 8);
   };
-  return {channel(433, add.r), channel(120, add.g), channel(481, add.b)};
+  return {channel(433, (kCrToRed * pixel.cr + (1 << 13)) >> 14),
+          channel(120, (kCbToGreen * pixel.cb + kCrToGreen * pixel.cr + (1 << 14)) >> 15),
+          channel(481, (kCbToBlue * pixel.cb + (1 << 13)) >> 14)};
 }
 
 constexpr uint16_t pack_rgb565(Rgba pixel) {

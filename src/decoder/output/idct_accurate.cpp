@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "decoder/output/idct.h"
-#include "kernels/block_idct.h"
-#include "kernels/idct_passes.h"
+#include "kernels/decode/block_idct.h"
+#include "kernels/decode/idct_passes.h"
 
 namespace xjpeg {
 namespace {

@@ -2,7 +2,7 @@
 #include <atomic>
 
 #include "decoder/output/idct.h"
-#include "kernels/idct_passes.h"
+#include "kernels/decode/idct_passes.h"
 
 namespace xjpeg {
 namespace {

@@ -1,7 +1,7 @@
 // The portable twins of libjpeg-turbo's inverse DCTs.
-#include "kernels/block_idct.h"
+#include "kernels/decode/block_idct.h"
 
-#include "kernels/idct_passes.h"
+#include "kernels/decode/idct_passes.h"
 #include "pixel/color.h"
 
 namespace xjpeg::portable {

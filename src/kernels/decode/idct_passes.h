@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kernels/lanes.h"
+#include "kernels/decode/lanes.h"
 #include "pixel/zigzag.h"
 #include "platform/arithmetic.h"
 

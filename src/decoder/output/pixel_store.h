@@ -1,0 +1,20 @@
+// The one way into the caller's buffer: a row of YCbCr, RGB or grey samples, stored in any output
+// format at the next row of the picture. Each store counts one row in OutputState::rows_written.
+#pragma once
+
+#include "decoder/state/jpeg_info.h"
+#include "kernels/decode/pixel_rows.h"
+
+namespace xjpeg {
+
+[[nodiscard]] bool allocate_store(JpegInfo& ji);
+
+// `format` is OutputState::out_format, which some callers know at compile time.
+void store_ycc(JpegInfo& ji, PixelFormat format, const YccRow& row);
+void store_rgb(JpegInfo& ji, const RgbRow& row);
+void store_gray(JpegInfo& ji, const uint8_t* row, int width);
+
+// Moves the gathered rows of a turned picture into the buffer.
+void flush_store(JpegInfo& ji);
+
+}  // namespace xjpeg

@@ -1,0 +1,146 @@
+// Our own loops for every format, and libjpeg-turbo's kernels for YCbCr to the 32-bit ones.
+#include "kernels/decode/pixel_rows.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "kernels/cpu.h"
+#include "pixel/color.h"
+
+namespace xjpeg {
+namespace {
+
+template <PixelFormat Format>
+using FormatConstant = std::integral_constant<PixelFormat, Format>;
+
+template <class Visit>
+void with_format(PixelFormat format, Visit visit) {
+  switch (format) {
+    case XJPEG_RGBA8888:
+      return visit(FormatConstant<XJPEG_RGBA8888>{});
+    case XJPEG_BGRA8888:
+      return visit(FormatConstant<XJPEG_BGRA8888>{});
+    case XJPEG_ARGB8888:
+      return visit(FormatConstant<XJPEG_ARGB8888>{});
+    default:
+      return visit(FormatConstant<XJPEG_RGB565>{});
+  }
+}
+
+template <class Pixel>
+XJPEG_INLINE void pack_rgb(const uint8_t* __restrict r, const uint8_t* __restrict g,
+                           const uint8_t* __restrict b, uint8_t* __restrict out, size_t count) {
+  for (size_t i = 0; i < count; ++i) Pixel::store(out + i * Pixel::kBytes, {r[i], g[i], b[i]});
+}
+
+// `count` runs of `Run` pixels that share their chroma.
+template <class Pixel, int Run>
+XJPEG_INLINE void convert_runs(const uint8_t* __restrict y, const uint8_t* __restrict cb,
+                               const uint8_t* __restrict cr, uint8_t* __restrict out,
+                               size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const ChromaOffsets add = chroma_offsets(cb[i], cr[i]);
+    Pixel::store(out + Run * i * Pixel::kBytes, add_chroma(y[Run * i], add));
+    if constexpr (Run == 2) {
+      Pixel::store(out + (2 * i + 1) * Pixel::kBytes, add_chroma(y[2 * i + 1], add));
+    }
+  }
+}
+
+template <class Pixel>
+void convert_row(const YccRow& row, uint8_t* out) {
+  int x = row.first;
+  const int end = x + row.width;
+  const auto convert = [&]<int Run>(int count) {
+    if (count <= 0) return;
+    const int chroma = x >> row.chroma_shift;
+    vectorized<convert_runs<Pixel, Run>>(row.y + x, row.cb + chroma, row.cr + chroma,
+                                         out + (x - row.first) * Pixel::kBytes, count);
+    x += Run * count;
+  };
+  if (row.chroma_shift) {
+    convert.template operator()<1>(std::min(x % 2, row.width));
+    convert.template operator()<2>((end - x) / 2);
+  }
+  convert.template operator()<1>(end - x);
+}
+
+#ifndef XJPEG_PORTABLE_KERNELS
+
+using Planes = const uint8_t* const* const*;
+using FullChroma = void(uint32_t width, Planes in, uint32_t first_row, uint8_t** out, int rows);
+using HalfChroma = void(uint32_t width, Planes in, uint32_t row, uint8_t** out);
+
+struct TurboKernels {
+  FullChroma* full;
+  HalfChroma* half;
+};
+
+#define XJPEG_DECLARE_ORDER(order, unit)                       \
+  extern "C" FullChroma jsimd_ycc_ext##order##_convert_##unit; \
+  extern "C" HalfChroma jsimd_h2v1_ext##order##_merged_upsample_##unit;
+#define XJPEG_ORDER(order, unit) \
+  { jsimd_ycc_ext##order##_convert_##unit, jsimd_h2v1_ext##order##_merged_upsample_##unit }
+
+// Defines unit_kernels(format).
+#define XJPEG_TURBO_KERNELS(unit)                                 \
+  XJPEG_DECLARE_ORDER(rgbx, unit)                                 \
+  XJPEG_DECLARE_ORDER(bgrx, unit)                                 \
+  XJPEG_DECLARE_ORDER(xrgb, unit)                                 \
+  TurboKernels unit##_kernels(PixelFormat format) {               \
+    if (format == XJPEG_RGBA8888) return XJPEG_ORDER(rgbx, unit); \
+    if (format == XJPEG_BGRA8888) return XJPEG_ORDER(bgrx, unit); \
+    return XJPEG_ORDER(xrgb, unit);                               \
+  }
+
+#ifdef XJPEG_KERNELS_X86
+XJPEG_TURBO_KERNELS(sse2)
+XJPEG_TURBO_KERNELS(avx2)
+TurboKernels turbo_kernels(PixelFormat format) {
+  return has_avx2() ? avx2_kernels(format) : sse2_kernels(format);
+}
+#else
+XJPEG_TURBO_KERNELS(neon)
+TurboKernels turbo_kernels(PixelFormat format) { return neon_kernels(format); }
+#endif
+
+// The kernels want all three rows on a 16-byte boundary; our loop takes the pixels before it.
+void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  YccRow lead = row;
+  lead.width = std::min(-row.first & ((16 << row.chroma_shift) - 1), row.width);
+  if (lead.width > 0) portable::ycc_to_pixels(format, lead, pixels);
+  const int count = row.width - lead.width;
+  if (count <= 0) return;
+
+  const int x = row.first + lead.width;
+  const int chroma = x >> row.chroma_shift;
+  const uint8_t* const rows[] = {row.y + x, row.cb + chroma, row.cr + chroma};
+  const uint8_t* const* const planes[] = {&rows[0], &rows[1], &rows[2]};
+  uint8_t* out = pixels + 4 * lead.width;
+  const TurboKernels kernels = turbo_kernels(format);
+  if (row.chroma_shift) return kernels.half(count, planes, 0, &out);
+  kernels.full(count, planes, 0, &out, 1);
+}
+
+#endif
+
+}  // namespace
+
+void portable::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  with_format(format, [&](auto known) { convert_row<RgbPixel<known()>>(row, pixels); });
+}
+
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+#ifndef XJPEG_PORTABLE_KERNELS
+  if (rgb_pixel_bytes(format) == 4) return convert_with_turbo(format, row, pixels);
+#endif
+  portable::ycc_to_pixels(format, row, pixels);
+}
+
+void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels) {
+  with_format(format, [&](auto known) {
+    vectorized<pack_rgb<RgbPixel<known()>>>(row.r, row.g, row.b, pixels, row.width);
+  });
+}
+
+}  // namespace xjpeg

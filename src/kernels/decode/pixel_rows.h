@@ -1,0 +1,38 @@
+// Rows of samples into rows of RGB565 or 32-bit pixels. The pixels may have any alignment.
+#pragma once
+
+#include <cstdint>
+
+#include "xjpeg/pixel_format.h"
+
+namespace xjpeg {
+
+// The vector kernels load whole vectors: a row of samples starts on a 16-byte boundary, and this
+// many bytes after its last sample may be read.
+inline constexpr int kSampleRowSlack = 64;
+
+// The columns [first, first + width) of three rows.
+struct YccRow {
+  const uint8_t* y;
+  const uint8_t* cb;
+  const uint8_t* cr;
+  int first;
+  int width;
+  int chroma_shift = 0;  // 1 when two columns share each chroma sample
+};
+
+struct RgbRow {
+  const uint8_t* r;
+  const uint8_t* g;
+  const uint8_t* b;
+  int width;
+};
+
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels);
+
+namespace portable {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+}
+
+}  // namespace xjpeg
