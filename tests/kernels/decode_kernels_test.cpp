@@ -1,0 +1,131 @@
+// libjpeg-turbo's decoding kernels against their portable twins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "decoder/output/idct.h"
+#include "kernels/decode/block_idct.h"
+#include "kernels/decode/pixel_rows.h"
+#include "pixel/format.h"
+#include "support/guarded_buffer.h"
+#include "support/picture.h"
+
+namespace xjpeg::testing {
+namespace {
+
+// What an encoder makes of a block of noise.
+void encode_noise(Random& random, const QuantTable& quantisers, int16_t* coef) {
+  const auto basis = [](int x, int u) {
+    return std::cos((2 * x + 1) * u * std::numbers::pi / 16) * (u ? 0.5 : std::sqrt(0.125));
+  };
+  const int level = random.between(-60, 60);
+  double rows[kBlockSide][kBlockSide] = {};
+  for (auto& row : rows) {
+    for (int x = 0; x < kBlockSide; ++x) {
+      const int sample = level + random.between(-67, 67);
+      for (int u = 0; u < kBlockSide; ++u) row[u] += sample * basis(x, u);
+    }
+  }
+  for (int k = 0; k < kBlockSize; ++k) {
+    double sum = 0;
+    for (int y = 0; y < kBlockSide; ++y) sum += rows[y][k % 8] * basis(y, k / 8);
+    coef[k] = static_cast<int16_t>(std::lround(sum / quantisers[k]));
+  }
+}
+
+Bytes run(BlockIdct* idct, const MultiplierTable& table, const int16_t* coef) {
+  constexpr int kStride = 16, kColumn = 3;
+  Bytes samples(kBlockSide * kStride);
+  uint8_t* rows[kBlockSide];
+  for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * kStride];
+  idct(&table, coef, rows, kColumn);
+  return samples;
+}
+
+TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
+  const struct {
+    const char* name;
+    BlockIdct* vector;
+    BlockIdct* twin;
+    IdctFn table_of;
+  } cases[] = {
+      {"accurate", idct_accurate, portable::idct_accurate, DORVJ_DoIdct_islow},
+#ifdef XJPEG_KERNELS_X86
+      {"accurate without AVX2", jsimd_idct_islow_sse2, portable::idct_accurate, DORVJ_DoIdct_islow},
+#endif
+      {"fast", idct_fast, portable::idct_fast, DORVJ_DoIdct8By8},
+      {"half", idct_half, portable::idct_half, DORVJ_DoIdct_4x4_Prog},
+      {"quarter", idct_quarter, portable::idct_quarter, DORVJ_DoIdct_4to1},
+  };
+  Random random;
+  for (int trial = 0; trial < 300; ++trial) {
+    QuantTable quantisers;
+    for (uint16_t& step : quantisers) step = random.between(1, 1 + trial / 2);
+    alignas(kVectorBytes) int16_t coef[kBlockSize];
+    encode_noise(random, quantisers, coef);
+    // The vector kernels have short cuts for blocks whose lower rows are empty.
+    std::fill(coef + kBlockSide * (1 + trial % kBlockSide), coef + kBlockSize, 0);
+    for (const auto& c : cases) {
+      MultiplierTable table;
+      build_idct_table(c.table_of, quantisers, table);
+      ASSERT_EQ(run(c.vector, table, coef), run(c.twin, table, coef)) << c.name << ' ' << trial;
+    }
+  }
+}
+
+// A row of noise that faults when a kernel reads further past it than it may.
+GuardedBuffer sample_row(int width, uint32_t seed) {
+  return GuardedBuffer(make_noise(round_up(width, 16) + kSampleRowSlack, seed));
+}
+
+TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
+  Random random;
+  for (int trial = 0; trial < 600; ++trial) {
+    const PixelFormat format =
+        std::array{XJPEG_RGBA8888, XJPEG_BGRA8888, XJPEG_ARGB8888}[trial % 3];
+    const int shift = trial / 3 % 2;
+    const int first = trial % 4 ? random.between(0, 70) : 0;
+    const int width = random.between(1, 200);
+    const int chroma_width = (first + width + shift) >> shift;
+    const GuardedBuffer y = sample_row(first + width, random.next());
+    const GuardedBuffer cb = sample_row(chroma_width, random.next());
+    const GuardedBuffer cr = sample_row(chroma_width, random.next());
+    const YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
+
+    const int misalignment = trial % 5 == 0;
+    const GuardedBuffer got(4 * width + misalignment), want(got.size());
+    ycc_to_pixels(format, row, got.data());
+    portable::ycc_to_pixels(format, row, want.data());
+    ASSERT_EQ(got.bytes(), want.bytes()) << trial;
+  }
+}
+
+// Luma is only added before the clamp, so two levels of it expose the offset of every chroma pair.
+TEST(DecodeKernels, EveryChromaPairFollowsTheJfifEquations) {
+  alignas(16) uint8_t y[512 + kSampleRowSlack] = {}, cb[sizeof y] = {}, cr[sizeof y] = {};
+  for (int x = 0; x < 512; x += 2) y[x] = 255;
+  for (int shift : {0, 1}) {
+    for (int x = 0; x < 512; ++x) cr[x >> shift] = x / 2;
+    for (int blue = -128; blue < 128; ++blue) {
+      std::memset(cb, blue + 128, sizeof cb);
+      Bytes want;
+      for (int x = 0; x < 512; ++x) {
+        const int red = x / 2 - 128;
+        for (int offset : {(22971 * red + 8192) >> 14, (-11277 * blue - 23401 * red + 16384) >> 15,
+                           (29033 * blue + 8192) >> 14, 255}) {
+          want.push_back(std::clamp(y[x] + offset, 0, 255));
+        }
+      }
+      for (auto convert : {ycc_to_pixels, portable::ycc_to_pixels}) {
+        Bytes got(want.size());
+        convert(XJPEG_RGBA8888, {y, cb, cr, 0, 512, shift}, got.data());
+        ASSERT_EQ(got, want) << "Cb " << blue << ", shift " << shift;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace xjpeg::testing

@@ -1,0 +1,245 @@
+// The inverse DCT kernels: against the cosines, and bit for bit against plain integer formulas.
+#include "decoder/output/idct.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <vector>
+
+#include "support/picture.h"
+
+namespace xjpeg::testing {
+namespace {
+
+struct alignas(kVectorBytes) Coefficients : std::array<int16_t, kBlockSize> {};
+
+// The samples of a block, row after row. Fails the test if the kernel writes beside them.
+Bytes run(IdctFn kernel, Size size, const Coefficients& coef, const QuantTable& quantisers,
+          const RangeLimitTable& range_limit = kRangeLimit) {
+  constexpr int kStride = 24, kColumn = 5;
+  constexpr uint8_t kUntouched = 0xA5;
+  Bytes canvas(size.height * kStride, kUntouched);
+  uint8_t* rows[kBlockSide] = {};
+  for (int r = 0; r < size.height; ++r) rows[r] = &canvas[r * kStride];
+  MultiplierTable table;
+  build_idct_table(kernel, quantisers, table);
+  kernel(range_limit.data(), &table, coef.data(), rows, kColumn);
+
+  Bytes samples;
+  for (int r = 0; r < size.height; ++r) {
+    for (int c = 0; c < size.width; ++c)
+      samples.push_back(std::exchange(rows[r][kColumn + c], kUntouched));
+  }
+  EXPECT_EQ(canvas, Bytes(canvas.size(), kUntouched));
+  return samples;
+}
+
+// For each sample along one side, the places in the block (0 to 8) whose mean it is.
+using Axis = std::vector<std::vector<double>>;
+
+Axis points(int count) {
+  Axis axis;
+  for (int i = 0; i < count; ++i) axis.push_back({(i + 0.5) * kBlockSide / count});
+  return axis;
+}
+
+const Axis kPairs = {{0.5, 1.5}, {2.5, 3.5}, {4.5, 5.5}, {6.5, 7.5}};
+const Axis kHalves = {{0.5, 1.5, 2.5, 3.5}, {4.5, 5.5, 6.5, 7.5}};
+const Axis kHalfCentres = {{1.5, 2.5}, {5.5, 6.5}};
+
+double weight(const std::vector<double>& places, int frequency) {
+  double sum = 0;
+  for (double place : places) sum += std::cos(place * frequency * std::numbers::pi / kBlockSide);
+  return sum / places.size() * (frequency ? 0.5 : std::sqrt(0.125));
+}
+
+struct Model {
+  const char* name;
+  IdctFn kernel;
+  Size corner;  // the coefficients that count
+  Axis across;
+  Axis down;
+  double tolerance;
+
+  Size size() const { return {static_cast<int>(across.size()), static_cast<int>(down.size())}; }
+};
+
+std::vector<Model> models() {
+  constexpr double kAccurate = 0.8, kFast = 2.5, kRough = 5.5;
+  const Axis one = points(1), two = points(2), four = points(4), eight = points(8);
+#define KERNEL(suffix) #suffix, DORVJ_Do##suffix
+  return {
+      {KERNEL(Idct_islow), {8, 8}, eight, eight, kAccurate},
+      {KERNEL(Idct_8x4), {8, 4}, eight, four, kAccurate},
+      {KERNEL(Idct_4x8), {4, 8}, four, eight, kAccurate},
+      {KERNEL(Idct_4x4), {4, 4}, four, four, kAccurate},
+      {KERNEL(Idct_4x2), {4, 2}, four, two, kAccurate},
+      {KERNEL(Idct_2x4), {2, 4}, two, four, kAccurate},
+      {KERNEL(Idct_2x2), {2, 2}, two, two, kAccurate},
+      {KERNEL(Idct_2x1), {2, 1}, two, one, kAccurate},
+      {KERNEL(Idct_1x2), {1, 2}, one, two, kAccurate},
+      {KERNEL(Idct_1x1), {1, 1}, one, one, kAccurate},
+      {KERNEL(Idct_4x4_Prog), {8, 8}, kPairs, kPairs, kAccurate},
+      {KERNEL(Idct4x4For4x4), {8, 8}, kPairs, kPairs, kAccurate},
+      {KERNEL(Idct_4to1), {8, 8}, kHalves, kHalves, kAccurate},
+      {KERNEL(Idct_8to3),
+       {3, 4},
+       {{0.5, 1.5}, {3.5, 4.5}, {6.5, 7.5}},
+       {{0.5}, {4.5}, {6.5}},
+       kFast},
+      {KERNEL(Idct_2to1), {4, 4}, kPairs, kPairs, kFast},
+      {KERNEL(ProgIdct_4to1), {2, 2}, kHalfCentres, kHalfCentres, kFast},
+      {KERNEL(Idct_4to1_CBCR), {2, 2}, kHalfCentres, {kHalfCentres[0]}, kFast},
+      {KERNEL(Idct_8to1), {1, 1}, one, one, kFast},
+      {KERNEL(Idct1x1), {1, 1}, one, one, kFast},
+      {KERNEL(Idct), {8, 8}, eight, eight, kFast},
+      {KERNEL(IdctDither), {8, 8}, eight, eight, kFast + 135.0 / 32},
+      {KERNEL(Idct1By1), {1, 1}, eight, eight, kFast},
+      {KERNEL(Idct1By2), {1, 2}, eight, eight, kFast},
+      {KERNEL(Idct2By1), {2, 1}, eight, eight, kFast},
+      {KERNEL(Idct2By2), {2, 2}, eight, eight, kFast},
+      {KERNEL(Idct2By2All), {2, 2}, eight, eight, kFast},
+      {KERNEL(Idct3By3), {3, 3}, eight, eight, kFast},
+      {KERNEL(Idct4By4), {4, 4}, eight, eight, kFast},
+      {KERNEL(Idct5By5), {5, 5}, eight, eight, kFast},
+      {KERNEL(Idct6By6), {6, 6}, eight, eight, kFast},
+      {KERNEL(Idct7By7), {7, 7}, eight, eight, kFast},
+      {KERNEL(Idct8By8), {8, 8}, eight, eight, kRough},
+      {KERNEL(Idct1x1For4x4), {1, 1}, four, four, kFast},
+      {KERNEL(Idct1x2For4x4), {1, 2}, four, four, kFast},
+      {KERNEL(Idct2x1For4x4), {2, 1}, four, four, kFast},
+      {KERNEL(Idct2x2For4x4), {2, 2}, four, four, kRough},
+      {KERNEL(Idct2x2AllFor4x4), {2, 2}, four, four, kRough},
+      // Leaves the fast table's factor of 1.31 on frequency 2.
+      {KERNEL(Idct3x3For4x4), {3, 3}, four, four, 13},
+  };
+#undef KERNEL
+}
+
+// One frequency at a time, so that a wrong constant or a coefficient read by mistake stands out.
+TEST(Idct, EveryKernelDrawsTheCosinesOfItsCornerAndNoOthers) {
+  QuantTable quantisers;
+  for (int k = 0; k < kBlockSize; ++k) quantisers[k] = 30 + k % 7;
+  for (const Model& model : models()) {
+    for (int k = 0; k < kBlockSize; ++k) {
+      Coefficients coef{};
+      coef[0] = -3;
+      coef[k] = k % 3 ? 4 : -4;
+      const int u = k % kBlockSide, v = k / kBlockSide;
+      const bool counts = k > 0 && u < model.corner.width && v < model.corner.height;
+      const Bytes samples = run(model.kernel, model.size(), coef, quantisers);
+      for (size_t i = 0; i < samples.size(); ++i) {
+        const double wave = weight(model.across[i % model.across.size()], u) *
+                            weight(model.down[i / model.across.size()], v);
+        const double want =
+            128 + coef[0] * quantisers[0] / 8.0 + counts * coef[k] * quantisers[k] * wave;
+        ASSERT_NEAR(samples[i], want, model.tolerance)
+            << model.name << ", frequency " << k << ", sample " << i;
+      }
+    }
+  }
+}
+
+TEST(Idct, DitherSpreadsAFlatBlockAndMovesOn) {
+  const Bytes first = run(DORVJ_DoIdctDither, {8, 8}, {}, {});
+  EXPECT_GE(std::set(first.begin(), first.end()).size(), 8u);
+  EXPECT_NE(run(DORVJ_DoIdctDither, {8, 8}, {}, {}), first);
+}
+
+// The reference computes in 64 bits and cuts to 32 wherever it shifts right.
+int64_t shifted(int64_t value, int bits) { return static_cast<int32_t>(value) >> bits; }
+
+using Line = std::array<int64_t, 4>;
+
+Line reference_pass(int points, const Line& x, int drop) {
+  if (points == 1) return x;
+  if (points == 2) return {x[0] + x[1], x[0] - x[1]};
+  const int64_t z = (x[1] + x[3]) * 4433 + (1 << drop) / 2;
+  const int64_t a = shifted(z + x[1] * 6270, drop), b = shifted(z - x[3] * 15137, drop);
+  const int64_t sum = (x[0] + x[2]) << (13 - drop), difference = (x[0] - x[2]) << (13 - drop);
+  return {sum + a, difference + b, difference - b, sum - a};
+}
+
+struct Formula {
+  Size size;
+  int column_drop;
+  int dc_bias;
+  int shift;
+};
+
+Bytes by_formula(const Formula& f, const Coefficients& coef, const QuantTable& quantisers,
+                 const RangeLimitTable& range_limit) {
+  Line rows[4] = {};
+  for (int u = 0; u < f.size.width; ++u) {
+    Line column{};
+    for (int v = 0; v < f.size.height; ++v) column[v] = coef[8 * v + u] * quantisers[8 * v + u];
+    column = reference_pass(f.size.height, column, f.column_drop);
+    for (int r = 0; r < f.size.height; ++r) rows[r][u] = shifted(column[r], 0);
+  }
+  Bytes samples;
+  for (int r = 0; r < f.size.height; ++r) {
+    rows[r][0] += f.dc_bias;
+    const Line out = reference_pass(f.size.width, rows[r], 0);
+    for (int c = 0; c < f.size.width; ++c)
+      samples.push_back(range_limit[shifted(out[c], f.shift) & 1023]);
+  }
+  return samples;
+}
+
+// Amplitudes run from those of a photograph to those that wrap the table and then 32 bits.
+template <class Check>
+void for_random_blocks(Check check) {
+  Random random;
+  for (int trial = 0; trial < 600; ++trial) {
+    const int most = (2 << trial % 15) - 1;
+    Coefficients coef;
+    QuantTable quantisers;
+    for (int16_t& value : coef) value = random.between(-most - 1, most);
+    for (uint16_t& step : quantisers) step = random.between(1, trial % 4 ? 8 : INT16_MAX);
+    check(coef, quantisers);
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "trial " << trial;
+  }
+}
+
+TEST(Idct, ReducedKernelsFollowTheirFormulasOnAnyBlock) {
+  constexpr Formula kFormulas[] = {{{4, 4}, 11, 16, 18}, {{4, 2}, 0, 4, 16}, {{2, 4}, 0, 32768, 16},
+                                   {{2, 2}, 0, 4, 3},    {{2, 1}, 0, 4, 3},  {{1, 2}, 0, 4, 3},
+                                   {{1, 1}, 0, 4, 3}};
+  for_random_blocks([&](const Coefficients& coef, const QuantTable& quantisers) {
+    for (const Formula& formula : kFormulas) {
+      for (const RangeLimitTable* limit : {&kRangeLimit, &kMutedChromaRangeLimit}) {
+        EXPECT_EQ(run(idct_for_size(formula.size), formula.size, coef, quantisers, *limit),
+                  by_formula(formula, coef, quantisers, *limit))
+            << formula.size.width << 'x' << formula.size.height;
+      }
+    }
+  });
+}
+
+// Given the ordinary table, the vector kernels compute its entries instead of reading them.
+TEST(Idct, ComputedRangeLimitEqualsTheTable) {
+  const RangeLimitTable copy = kRangeLimit;
+  for_random_blocks([&](const Coefficients& coef, const QuantTable& quantisers) {
+    for (Size size : {Size{8, 4}, Size{4, 8}, Size{3, 3}}) {
+      EXPECT_EQ(run(idct_for_size(size), size, coef, quantisers),
+                run(idct_for_size(size), size, coef, quantisers, copy));
+    }
+  });
+}
+
+TEST(Idct, RangeLimitsClampAndWrap) {
+  const struct {
+    int result, ordinary, muted;
+  } cases[] = {{0, 128, 128},   {-1, 127, 128},  {17, 145, 143},  {112, 240, 233},
+               {127, 255, 233}, {511, 255, 233}, {512, 0, 128},   {-129, 0, 128},
+               {-128, 0, 23},   {-112, 16, 23},  {1024, 128, 128}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(kRangeLimit[c.result & kRangeMask], c.ordinary) << c.result;
+    EXPECT_EQ(kMutedChromaRangeLimit[c.result & kRangeMask], c.muted) << c.result;
+  }
+}
+
+}  // namespace
+}  // namespace xjpeg::testing
