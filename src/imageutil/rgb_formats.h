@@ -80,6 +80,26 @@ XJPEG_INLINE uint32_t load_lanes(const uint8_t* from) {
   }
 }
 
+template <class Pixel>
+XJPEG_INLINE SampleAccumulator sum_of_four(const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                                           const uint8_t* d) {
+  if constexpr (Pixel::kBytes == 4) {
+    // Every other byte has room for its sum where it stands, so the channels are moved only once.
+    const auto sum = [&](int shift) {
+      const auto bytes = [shift](const uint8_t* pixel) {
+        return load_unaligned<uint32_t>(pixel) >> shift & 0x00FF00FF;
+      };
+      return bytes(a) + bytes(b) + bytes(c) + bytes(d);
+    };
+    const auto channel = [&](int byte) { return sum(byte % 2 * 8) >> byte / 2 * 16 & 0xFFFF; };
+    return channel(Pixel::kRed) << kOneSample.red | channel(Pixel::kGreen) << kOneSample.green |
+           channel(Pixel::kBlue) << kOneSample.blue;
+  } else {
+    return load_lanes<Pixel, kOneSample>(a) + load_lanes<Pixel, kOneSample>(b) +
+           load_lanes<Pixel, kOneSample>(c) + load_lanes<Pixel, kOneSample>(d);
+  }
+}
+
 template <class Pixel, Lanes kLanes>
 XJPEG_INLINE void store_lanes(uint8_t* to, uint32_t word) {
   if constexpr (Pixel::kBytes == 4) {

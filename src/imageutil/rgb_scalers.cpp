@@ -2,9 +2,11 @@
 
 #include "imageutil/rgb_scalers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "imageutil/rgb_formats.h"
 #include "imageutil/rgb_writers.h"
@@ -20,6 +22,11 @@ namespace {
 // those lines in the first-level cache until the next rows have filled them.
 constexpr int32_t kTurnedStripWidth = 256;
 
+// Rows are worked through in chunks, each of which asks for its part of the next source rows. The
+// arithmetic then hides the wait for memory, which would otherwise take as long again.
+constexpr int32_t kChunkWidth = 128;
+constexpr size_t kCacheLineBytes = 64;
+
 template <class Byte>
 struct RgbImage {
   Byte* pixels;
@@ -33,32 +40,43 @@ struct RgbImage {
 using Source = RgbImage<const uint8_t>;
 using Destination = RgbImage<uint8_t>;
 
-// A rule says how the words of a row are filled from two source rows, and who writes them out.
+// Up to kChunkWidth consecutive columns of a strip.
+struct Chunk {
+  const int32_t* first;
+  const int32_t* second;
+  size_t width;
+  bool halves;
+};
+
+// A rule says how the words of a chunk are filled from two source rows, and who writes them out.
 
 struct MeanOfFour {
   static constexpr AnyRowWriterFn* kWriter = __ZemWriteOutput;
 
+  // Scattered taps are first copied side by side, so that one vector loop does all the summing.
   template <class Pixel>
-  static XJPEG_INLINE SampleAccumulator sum(const uint8_t* upper, const uint8_t* lower, size_t left,
-                                            size_t right) {
-    return load_lanes<Pixel, kOneSample>(upper + left * Pixel::kBytes) +
-           load_lanes<Pixel, kOneSample>(upper + right * Pixel::kBytes) +
-           load_lanes<Pixel, kOneSample>(lower + left * Pixel::kBytes) +
-           load_lanes<Pixel, kOneSample>(lower + right * Pixel::kBytes);
-  }
-
-  template <class Pixel>
-  static XJPEG_INLINE void fill(const uint8_t* upper, const uint8_t* lower,
-                                const ColumnStrip& strip, uint32_t* __restrict out) {
-    const size_t width = strip.width;
-    if (strip.halves) {
-      upper += size_t{Pixel::kBytes} * strip.first[0];
-      lower += size_t{Pixel::kBytes} * strip.first[0];
-      for (size_t n = 0; n < width; ++n) out[n] = sum<Pixel>(upper, lower, 2 * n, 2 * n + 1);
+  static XJPEG_INLINE void fill(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk,
+                                uint32_t* __restrict out) {
+    const size_t width = chunk.width;
+    constexpr size_t kBytes = Pixel::kBytes;
+    alignas(kCacheLineBytes) uint8_t pairs[2][2 * kChunkWidth * kBytes];
+    if (chunk.halves) {
+      upper += kBytes * chunk.first[0];
+      lower += kBytes * chunk.first[0];
     } else {
       for (size_t n = 0; n < width; ++n) {
-        out[n] = sum<Pixel>(upper, lower, strip.first[n], strip.second[n]);
+        const size_t left = kBytes * chunk.first[n], right = kBytes * chunk.second[n];
+        std::memcpy(&pairs[0][2 * n * kBytes], upper + left, kBytes);
+        std::memcpy(&pairs[0][(2 * n + 1) * kBytes], upper + right, kBytes);
+        std::memcpy(&pairs[1][2 * n * kBytes], lower + left, kBytes);
+        std::memcpy(&pairs[1][(2 * n + 1) * kBytes], lower + right, kBytes);
       }
+      upper = pairs[0];
+      lower = pairs[1];
+    }
+    for (size_t n = 0; n < width; ++n) {
+      const size_t left = 2 * n * kBytes, right = left + kBytes;
+      out[n] = sum_of_four<Pixel>(upper + left, upper + right, lower + left, lower + right);
     }
   }
 };
@@ -67,10 +85,16 @@ struct CentreSample {
   static constexpr AnyRowWriterFn* kWriter = __ZemWriteOutput1S;
 
   template <class Pixel>
-  static XJPEG_INLINE void fill(const uint8_t* row, const uint8_t*, const ColumnStrip& strip,
+  static XJPEG_INLINE void fill(const uint8_t* row, const uint8_t*, const Chunk& chunk,
                                 uint32_t* __restrict out) {
-    for (size_t n = 0, width = strip.width; n < width; ++n) {
-      out[n] = load_lanes<Pixel, kOneSample>(row + size_t{Pixel::kBytes} * strip.first[n]);
+    const size_t width = chunk.width;
+    constexpr size_t kBytes = Pixel::kBytes;
+    uint8_t taken[kChunkWidth * kBytes];
+    for (size_t n = 0; n < width; ++n) {
+      std::memcpy(&taken[n * kBytes], row + kBytes * chunk.first[n], kBytes);
+    }
+    for (size_t n = 0; n < width; ++n) {
+      out[n] = load_lanes<Pixel, kOneSample>(&taken[n * kBytes]);
     }
   }
 };
@@ -79,47 +103,77 @@ struct SamePixel {
   static constexpr AnyRowWriterFn* kWriter = write_row_with_alpha;
 
   template <class Pixel>
-  static XJPEG_INLINE void fill(const uint8_t* row, const uint8_t*, const ColumnStrip& strip,
+  static XJPEG_INLINE void fill(const uint8_t* row, const uint8_t*, const Chunk& chunk,
                                 uint32_t* __restrict out) {
-    row += size_t{Pixel::kBytes} * strip.x;
-    for (size_t n = 0, width = strip.width; n < width; ++n) {
+    const size_t width = chunk.width;
+    row += size_t{Pixel::kBytes} * chunk.first[0];
+    for (size_t n = 0; n < width; ++n) {
       out[n] = load_lanes<Pixel, kWithAlpha>(row + n * Pixel::kBytes);
     }
   }
 };
 
-using FillFn = void(const uint8_t* upper, const uint8_t* lower, const ColumnStrip&, uint32_t* out);
+using FillFn = void(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint32_t* out);
 using TapsFn = Taps(int32_t source, int32_t output);
 
-// Scales `src` to `size`, and writes that to the top left of `dst` as it is before the turn.
-void fill_and_write(const Source& src, const Destination& dst, Size size, int32_t degrees,
-                    TapsFn* taps, FillFn* fill, AnyRowWriterFn* write) {
-  const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
-  if (src.empty() || dst.empty() || !rotation) return;
-  const Placement at = place(*rotation, dst.size, dst.stride, rgb_pixel_bytes(dst.format));
-  const Taps columns = taps(src.size.width, size.width);
-  const Taps rows = taps(src.size.height, size.height);
-  const int32_t strip_width =
-      is_quarter_turn(*rotation) ? kTurnedStripWidth : ColumnStrip::kMaxWidth;
-
-  for_each_run(size.width, strip_width, [&](int32_t x, int32_t width) {
-    const ColumnStrip strip(columns, x, width);
-    std::array<uint32_t, ColumnStrip::kMaxWidth> words;
-    std::array<int32_t, 2> filled_from{-1, -1};  // enlarging repeats rows
-    for (int32_t y = 0; y < size.height; ++y) {
-      const std::array<int32_t, 2> from{rows.first[y], rows.second[y]};
-      if (from != filled_from) fill(src.row(from[0]), src.row(from[1]), strip, words.data());
-      filled_from = from;
-      write(words.data(), width, dst.pixels + at.offset(x, y), dst.stride, degrees, dst.format);
-    }
-  });
+// Fetches the bytes of `row` that `chunk` reads, unless its taps skip most cache lines.
+XJPEG_INLINE void prefetch(const uint8_t* row, const Chunk& chunk, size_t pixel_bytes) {
+  const size_t begin = chunk.first[0] * pixel_bytes;
+  const size_t end = (chunk.second[chunk.width - 1] + 1) * pixel_bytes;
+  if (end - begin > chunk.width * kCacheLineBytes) return;
+  for (size_t at = begin; at < end; at += kCacheLineBytes) __builtin_prefetch(row + at);
 }
+
+// One call's work. `src` is scaled to `size`, which is the top left of `dst` before the turn.
+struct Scaling {
+  Source src;
+  Destination dst;
+  Size size;
+  int32_t degrees;
+  TapsFn* taps;
+  FillFn* fill;
+  AnyRowWriterFn* write;
+
+  void run() const {
+    const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
+    if (src.empty() || dst.empty() || !rotation) return;
+    const Placement at = place(*rotation, dst.size, dst.stride, rgb_pixel_bytes(dst.format));
+    const Taps columns = taps(src.size.width, size.width);
+    for_each_run(size.width,
+                 is_quarter_turn(*rotation) ? kTurnedStripWidth : ColumnStrip::kMaxWidth,
+                 [&](int32_t x, int32_t width) { run_strip(ColumnStrip(columns, x, width), at); });
+  }
+
+  void run_strip(const ColumnStrip& strip, const Placement& at) const {
+    using RowPair = std::array<const uint8_t*, 2>;
+    const Taps rows = taps(src.size.height, size.height);
+    const auto rows_of = [&](int32_t y) {
+      return RowPair{src.row(rows.first[y]), src.row(rows.second[y])};
+    };
+    const size_t pixel_bytes = rgb_pixel_bytes(src.format);
+    alignas(kCacheLineBytes) std::array<uint32_t, ColumnStrip::kMaxWidth> words;
+    RowPair previous{}, current = rows_of(0);  // enlarging repeats them, and the words with them
+    for (int32_t y = 0; y < size.height; ++y) {
+      const RowPair next = rows_of(std::min(y + 1, size.height - 1));
+      for_each_run(strip.width, kChunkWidth, [&](int32_t n, int32_t width) {
+        const Chunk chunk{&strip.first[n], &strip.second[n], static_cast<size_t>(width),
+                          strip.halves};
+        if (next[0] != current[1]) prefetch(next[0], chunk, pixel_bytes);
+        if (next[1] != next[0]) prefetch(next[1], chunk, pixel_bytes);
+        if (current != previous) fill(current[0], current[1], chunk, &words[n]);
+        write(&words[n], width, dst.pixels + at.offset(strip.x + n, y), dst.stride, degrees,
+              dst.format);
+      });
+      previous = std::exchange(current, next);
+    }
+  }
+};
 
 template <class Rule>
 void scale(const Source& src, const Destination& dst, Size size, int32_t degrees, TapsFn* taps) {
   with_rgb_pixel(src.format, [&]<class Pixel>(Pixel) {
     FillFn* const fill = Compiled<Rule::template fill<Pixel>>::best();
-    fill_and_write(src, dst, size, degrees, taps, fill, Rule::kWriter);
+    Scaling{src, dst, size, degrees, taps, fill, Rule::kWriter}.run();
   });
 }
 

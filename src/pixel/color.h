@@ -141,7 +141,11 @@ struct RgbPixel {
 
   static Rgba load(const uint8_t* from) {
     Rgba pixel;
-    if constexpr (kIs565) {
+    if constexpr (Format == XJPEG_RGB565A8) {
+      // Byte by byte, low byte first: words that lie three bytes apart do not vectorise.
+      const Rgba low = unpack_rgb565(from[0]), high = unpack_rgb565(from[1] << 8);
+      pixel = {high.r, static_cast<uint8_t>(high.g | low.g), low.b};
+    } else if constexpr (kIs565) {
       pixel = unpack_rgb565(load_unaligned<uint16_t>(from));
     } else {
       pixel = {from[kRed], from[kGreen], from[kBlue]};
