@@ -1,6 +1,5 @@
 // Converts I420 and NV21 camera frames to RGB565.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -14,14 +13,13 @@
 namespace xjpeg {
 namespace {
 
-// One less than in JPEG, and kept so: callers have always received these colours.
+// One less than in JPEG: the frames that these converters take are neutral at 127.
 constexpr int kChromaCentre = 127;
 
 // Pixels in a run; even, so that a run starts with a chroma sample.
 constexpr int32_t kRunWidth = 2048;
 
-// What the chroma adds to each channel, for each pair of pixels in a run. Two rows share it, and
-// in 16 bits it lets their loops take twice as many pixels per vector.
+// What the chroma adds to each channel, for each pair of pixels in a run. Two rows share it.
 struct Tints {
   std::array<int16_t, kRunWidth / 2> r;
   std::array<int16_t, kRunWidth / 2> g;
@@ -32,20 +30,15 @@ template <size_t kStep>
 XJPEG_INLINE void compute_tints(const uint8_t* cb, const uint8_t* cr, size_t count,
                                 Tints& __restrict tints) {
   for (size_t n = 0; n < count; ++n) {
-    const ChromaOffsets add =
-        chroma_offsets(cb[n * kStep] - kChromaCentre, cr[n * kStep] - kChromaCentre);
-    tints.r[n] = static_cast<int16_t>(add.r);
-    tints.g[n] = static_cast<int16_t>(add.g);
-    tints.b[n] = static_cast<int16_t>(add.b);
+    const ChromaOffsets add = chroma_offsets<kChromaCentre>(cb[n * kStep], cr[n * kStep]);
+    tints.r[n] = add.r;
+    tints.g[n] = add.g;
+    tints.b[n] = add.b;
   }
 }
 
 XJPEG_INLINE uint16_t tinted(uint8_t luma, const Tints& tints, size_t pair) {
-  const auto channel = [luma](int16_t tint) {
-    const auto sum = static_cast<int16_t>(luma + tint);
-    return static_cast<uint8_t>(std::min<int16_t>(std::max<int16_t>(sum, 0), 255));
-  };
-  return pack_rgb565({channel(tints.r[pair]), channel(tints.g[pair]), channel(tints.b[pair])});
+  return pack_rgb565(add_chroma(luma, {tints.r[pair], tints.g[pair], tints.b[pair]}));
 }
 
 XJPEG_INLINE void convert_run(const uint8_t* luma, const Tints& tints, size_t width,

@@ -47,7 +47,7 @@ struct ChromaOffsets {
   int16_t b;
 };
 
-// (CbFactor * cb + CrFactor * cr) / 2^Bits, rounded, for cb and cr from -128 to 127. Splitting each
+// (CbFactor * cb + CrFactor * cr) / 2^Bits, rounded, for cb and cr from -128 to 128. Splitting each
 // factor at its eighth bit keeps every step within 16 bits, which doubles the pixels per vector.
 template <int CbFactor, int CrFactor, int Bits>
 constexpr int16_t weigh_chroma(int16_t cb, int16_t cr) {
@@ -58,9 +58,10 @@ constexpr int16_t weigh_chroma(int16_t cb, int16_t cr) {
   return static_cast<int16_t>(high + (low >> 8) + (1 << (Bits - 9))) >> (Bits - 8);
 }
 
+template <int Neutral = kNeutralChroma>
 constexpr ChromaOffsets chroma_offsets(uint8_t cb_sample, uint8_t cr_sample) {
-  const auto cb = static_cast<int16_t>(cb_sample - kNeutralChroma);
-  const auto cr = static_cast<int16_t>(cr_sample - kNeutralChroma);
+  const auto cb = static_cast<int16_t>(cb_sample - Neutral);
+  const auto cr = static_cast<int16_t>(cr_sample - Neutral);
   return {weigh_chroma<0, kCrToRed, 14>(cb, cr), weigh_chroma<kCbToGreen, kCrToGreen, 15>(cb, cr),
           weigh_chroma<kCbToBlue, 0, 14>(cb, cr)};
 }
