@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -156,14 +157,22 @@ struct RgbPixel {
   }
 
   static void store(uint8_t* to, Rgba pixel) {
-    if constexpr (kIs565) {
+    if constexpr (kBytes == 4) {
+      // As two 16-bit halves, which vectorise to half the shuffles of four bytes.
+      static_assert(std::endian::native == std::endian::little);
+      uint8_t bytes[kBytes] = {};
+      bytes[kRed] = pixel.r, bytes[kGreen] = pixel.g, bytes[kBlue] = pixel.b;
+      bytes[kAlpha] = pixel.a;
+      store_unaligned<uint16_t>(to, bytes[0] | bytes[1] << 8);
+      store_unaligned<uint16_t>(to + 2, bytes[2] | bytes[3] << 8);
+    } else if constexpr (kIs565) {
       store_unaligned(to, pack_rgb565(pixel));
+      if constexpr (kHasAlpha) to[kAlpha] = pixel.a;
     } else {
       to[kRed] = pixel.r;
       to[kGreen] = pixel.g;
       to[kBlue] = pixel.b;
     }
-    if constexpr (kHasAlpha) to[kAlpha] = pixel.a;
   }
 };
 

@@ -18,6 +18,14 @@ namespace {
 // a cache line into stores of whole lines.
 constexpr int kBandRows = 32;
 
+// The AVX2 colour kernels write past the cache when a row starts on a 32-byte boundary. The band is
+// read again at once, so its rows start beside one.
+constexpr int kBandSkew = kVectorBytes / 2;
+
+uint8_t* band_row(const PixelStore& store, int index) {
+  return &store.band[kBandSkew + index * store.band_stride];
+}
+
 int band_capacity(const OutputGeometry& geometry) {
   return geometry.quarter_turn() ? std::min(kBandRows, geometry.wanted.height) : 1;
 }
@@ -35,7 +43,7 @@ void store_pixels(JpegInfo& ji, Convert convert) {
   if (!begin_row(ji.output)) return;
   const int row = store.next_row++;
   if (ji.geometry.rotation == XJPEG_ROTATE_0) return convert(store.planes[0].row(row));
-  convert(store.band.data() + store.band_rows * store.band_stride);
+  convert(band_row(store, store.band_rows));
   if (++store.band_rows == band_capacity(ji.geometry)) flush_store(ji);
 }
 
@@ -129,9 +137,9 @@ bool allocate_store(JpegInfo& ji) {
   }
   if (ji.geometry.rotation == XJPEG_ROTATE_0) return true;
   // An odd number of cache lines, so that the rows do not compete for the same few cache sets.
-  constexpr int kCacheLine = 64;
-  store.band_stride = (divide_up(width * rgb_pixel_bytes(format), kCacheLine) | 1) * kCacheLine;
-  return store.band.allocate(store.band_stride * band_capacity(ji.geometry));
+  store.band_stride =
+      (divide_up(width * rgb_pixel_bytes(format), kCacheLineBytes) | 1) * kCacheLineBytes;
+  return store.band.allocate(kBandSkew + store.band_stride * band_capacity(ji.geometry));
 }
 
 void place_output(JpegInfo& ji, const Placement& placement) {
@@ -187,8 +195,8 @@ void flush_store(JpegInfo& ji) {
   const OutputPlane& plane = store.planes[0];
   const int rows_above = store.next_row - band.height;
   const int rows_below = store.size.height - store.next_row;
-  const uint8_t* first = store.band.data();
-  const uint8_t* last = first + (band.height - 1) * store.band_stride;
+  const uint8_t* first = band_row(store, 0);
+  const uint8_t* last = band_row(store, band.height - 1);
 
   if (ji.geometry.rotation == XJPEG_ROTATE_180) {
     reverse_pixels(bytes, first, plane.row(rows_below), band.width);
