@@ -46,9 +46,8 @@ XJPEG_INLINE Lines accurate_pass(const Lines& in) {
 // Clamps the top ten bits of each lane, read as a signed number, and centres them on 128. Both
 // arguments share one vector of 16-bit lanes: `low` ends in byte 0 of each word, `high` in byte 2.
 XJPEG_INLINE Lanes limit_pair(Lanes low, Lanes high) {
-  using Halves = int16_t __attribute__((vector_size(16)));
-  const Halves least = Halves{} - 128, most = Halves{} + 127;
-  Halves pair = Halves(low >> 16 | (high & 0xFFFF0000)) >> 6;
+  const HalfLanes least = HalfLanes{} - 128, most = HalfLanes{} + 127;
+  HalfLanes pair = HalfLanes(low >> 16 | (high & 0xFFFF0000)) >> 6;
   pair = pair < least ? least : pair;
   return Lanes((pair > most ? most : pair) - least);
 }

@@ -17,6 +17,7 @@ namespace {
 // A quarter turn makes each row a column. Gathering this many first turns a store of one pixel to
 // a cache line into stores of whole lines.
 constexpr int kBandRows = 32;
+constexpr int kCacheLineBytes = 64;
 
 // The AVX2 colour kernels write past the cache when a row starts on a 32-byte boundary. The band is
 // read again at once, so its rows start beside one.

@@ -15,6 +15,7 @@ inline constexpr int kLanes = 4;
 
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using SignedLanes = int32_t __attribute__((vector_size(16)));
+using HalfLanes = int16_t __attribute__((vector_size(16)));  // the same register as eight lanes
 
 XJPEG_INLINE Lanes shift_right_signed(Lanes value, int bits) {
   return Lanes(SignedLanes(value) >> bits);
@@ -31,16 +32,30 @@ XJPEG_INLINE Lanes load_lanes(const int16_t* from) {
   return Lanes(SignedLanes{from[0], from[1], from[2], from[3]});
 }
 
-// Lane j of to[i] becomes lane i of from[j].
-XJPEG_INLINE void transpose(const Lanes* from, Lanes* to) {
-  const Lanes low01 = __builtin_shufflevector(from[0], from[1], 0, 4, 1, 5);
-  const Lanes high01 = __builtin_shufflevector(from[0], from[1], 2, 6, 3, 7);
-  const Lanes low23 = __builtin_shufflevector(from[2], from[3], 0, 4, 1, 5);
-  const Lanes high23 = __builtin_shufflevector(from[2], from[3], 2, 6, 3, 7);
-  to[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
-  to[1] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
-  to[2] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
-  to[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+XJPEG_INLINE void interleave(Lanes a, Lanes b, Lanes* out) {
+  out[0] = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  out[1] = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+
+XJPEG_INLINE void interleave(HalfLanes a, HalfLanes b, HalfLanes* out) {
+  out[0] = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+  out[1] = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+
+template <class Vector>
+inline constexpr int kLanesOf = sizeof(Vector) / sizeof(Vector{}[0]);
+
+// Lane j of to[i] becomes lane i of from[j]. Interleaving the upper half of the rows with the
+// lower does that after log2(rows) rounds.
+template <class Vector>
+XJPEG_INLINE void transpose(const Vector* from, Vector* to) {
+  constexpr int kSide = kLanesOf<Vector>;
+  for (int span = 1; span < kSide; span *= 2) {
+    Vector mixed[kSide];
+    for (int i = 0; i < kSide / 2; ++i) interleave(from[i], from[i + kSide / 2], &mixed[2 * i]);
+    for (int i = 0; i < kSide; ++i) to[i] = mixed[i];
+    from = to;
+  }
 }
 
 }  // namespace xjpeg

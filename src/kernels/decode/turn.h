@@ -8,8 +8,6 @@
 
 namespace xjpeg {
 
-inline constexpr int kCacheLineBytes = 64;
-
 // Copies `count` pixels, the last one first.
 void reverse_pixels(int pixel_bytes, const uint8_t* from, uint8_t* to, int count);
 
