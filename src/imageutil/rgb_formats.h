@@ -1,8 +1,8 @@
 // The five formats of the RGB resizers, and the words that carry a pixel between them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <type_traits>
 
 #include "kernels/cpu.h"
 #include "pixel/color.h"
@@ -33,30 +33,29 @@ void with_rgb_pixel(PixelFormat format, Visit visit) {
 using SampleAccumulator = uint32_t;
 
 // Where a working word keeps each channel: the positions of their lowest bits.
-struct Lanes {
+struct WordLayout {
   static constexpr int kNone = -1;
 
   int red;
   int green;
   int blue;
   int alpha = kNone;
-
-  friend constexpr bool operator==(Lanes, Lanes) = default;
 };
 
-inline constexpr Lanes kOneSample{20, 10, 0};
-inline constexpr Lanes kMeanOfFour{22, 12, 2};  // reading a sum two bits higher divides it by 4
-inline constexpr Lanes kWithAlpha{0, 8, 16, 24};
+inline constexpr WordLayout kOneSample{20, 10, 0};
+inline constexpr WordLayout kMeanOfFour{22, 12,
+                                        2};  // reading a sum two bits higher divides it by 4
+inline constexpr WordLayout kWithAlpha{0, 8, 16, 24};
 
 // Moves the channels to other lanes; a missing alpha becomes opaque.
-template <Lanes kFrom, Lanes kTo>
-constexpr uint32_t move_lanes(uint32_t word) {
+template <WordLayout kFrom, WordLayout kTo>
+constexpr uint32_t move_channels(uint32_t word) {
   const auto move = [word](int from, int to) { return (word >> from & 0xFF) << to; };
   const uint32_t colour =
       move(kFrom.red, kTo.red) | move(kFrom.green, kTo.green) | move(kFrom.blue, kTo.blue);
-  if constexpr (kTo.alpha == Lanes::kNone) {
+  if constexpr (kTo.alpha == WordLayout::kNone) {
     return colour;
-  } else if constexpr (kFrom.alpha == Lanes::kNone) {
+  } else if constexpr (kFrom.alpha == WordLayout::kNone) {
     return colour | uint32_t{kOpaque} << kTo.alpha;
   } else {
     return colour | move(kFrom.alpha, kTo.alpha);
@@ -64,19 +63,20 @@ constexpr uint32_t move_lanes(uint32_t word) {
 }
 
 // A four-byte pixel is moved as one little-endian word, which vectorises without shuffles.
+static_assert(std::endian::native == std::endian::little);
 template <class Pixel>
-inline constexpr Lanes kLanesOf{8 * Pixel::kRed, 8 * Pixel::kGreen, 8 * Pixel::kBlue,
-                                8 * Pixel::kAlpha};
+inline constexpr WordLayout kLayoutOf{8 * Pixel::kRed, 8 * Pixel::kGreen, 8 * Pixel::kBlue,
+                                      8 * Pixel::kAlpha};
 
-template <class Pixel, Lanes kLanes>
-XJPEG_INLINE uint32_t load_lanes(const uint8_t* from) {
+template <class Pixel, WordLayout kLayout>
+XJPEG_INLINE uint32_t load_word(const uint8_t* from) {
   if constexpr (Pixel::kBytes == 4) {
-    return move_lanes<kLanesOf<Pixel>, kLanes>(load_unaligned<uint32_t>(from));
+    return move_channels<kLayoutOf<Pixel>, kLayout>(load_unaligned<uint32_t>(from));
   } else {
     const Rgba pixel = Pixel::load(from);
     const uint32_t colour =
-        pixel.r << kLanes.red | pixel.g << kLanes.green | pixel.b << kLanes.blue;
-    return move_lanes<Lanes{kLanes.red, kLanes.green, kLanes.blue}, kLanes>(colour);
+        pixel.r << kLayout.red | pixel.g << kLayout.green | pixel.b << kLayout.blue;
+    return move_channels<WordLayout{kLayout.red, kLayout.green, kLayout.blue}, kLayout>(colour);
   }
 }
 
@@ -95,18 +95,18 @@ XJPEG_INLINE SampleAccumulator sum_of_four(const uint8_t* a, const uint8_t* b, c
     return channel(Pixel::kRed) << kOneSample.red | channel(Pixel::kGreen) << kOneSample.green |
            channel(Pixel::kBlue) << kOneSample.blue;
   } else {
-    return load_lanes<Pixel, kOneSample>(a) + load_lanes<Pixel, kOneSample>(b) +
-           load_lanes<Pixel, kOneSample>(c) + load_lanes<Pixel, kOneSample>(d);
+    return load_word<Pixel, kOneSample>(a) + load_word<Pixel, kOneSample>(b) +
+           load_word<Pixel, kOneSample>(c) + load_word<Pixel, kOneSample>(d);
   }
 }
 
-template <class Pixel, Lanes kLanes>
-XJPEG_INLINE void store_lanes(uint8_t* to, uint32_t word) {
+template <class Pixel, WordLayout kLayout>
+XJPEG_INLINE void store_word(uint8_t* to, uint32_t word) {
   if constexpr (Pixel::kBytes == 4) {
-    store_unaligned(to, move_lanes<kLanes, kLanesOf<Pixel>>(word));
+    store_unaligned(to, move_channels<kLayout, kLayoutOf<Pixel>>(word));
   } else {
     const auto lane = [word](int shift) { return static_cast<uint8_t>(word >> shift); };
-    Pixel::store(to, {lane(kLanes.red), lane(kLanes.green), lane(kLanes.blue)});
+    Pixel::store(to, {lane(kLayout.red), lane(kLayout.green), lane(kLayout.blue)});
   }
 }
 

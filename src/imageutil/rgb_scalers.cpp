@@ -94,7 +94,7 @@ struct CentreSample {
       std::memcpy(&taken[n * kBytes], row + kBytes * chunk.first[n], kBytes);
     }
     for (size_t n = 0; n < width; ++n) {
-      out[n] = load_lanes<Pixel, kOneSample>(&taken[n * kBytes]);
+      out[n] = load_word<Pixel, kOneSample>(&taken[n * kBytes]);
     }
   }
 };
@@ -108,7 +108,7 @@ struct SamePixel {
     const size_t width = chunk.width;
     row += size_t{Pixel::kBytes} * chunk.first[0];
     for (size_t n = 0; n < width; ++n) {
-      out[n] = load_lanes<Pixel, kWithAlpha>(row + n * Pixel::kBytes);
+      out[n] = load_word<Pixel, kWithAlpha>(row + n * Pixel::kBytes);
     }
   }
 };

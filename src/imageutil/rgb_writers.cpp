@@ -11,18 +11,18 @@
 namespace xjpeg {
 namespace {
 
-template <class Pixel, Lanes kLanes>
+template <class Pixel, WordLayout kLayout>
 XJPEG_INLINE void store_stepping(const uint32_t* row, ptrdiff_t width, uint8_t* __restrict dst,
                                  ptrdiff_t step) {
-  for (ptrdiff_t n = 0; n < width; ++n) store_lanes<Pixel, kLanes>(dst + n * step, row[n]);
+  for (ptrdiff_t n = 0; n < width; ++n) store_word<Pixel, kLayout>(dst + n * step, row[n]);
 }
 
-template <class Pixel, Lanes kLanes>
+template <class Pixel, WordLayout kLayout>
 XJPEG_INLINE void store_rightwards(const uint32_t* row, ptrdiff_t width, uint8_t* __restrict dst) {
-  store_stepping<Pixel, kLanes>(row, width, dst, Pixel::kBytes);
+  store_stepping<Pixel, kLayout>(row, width, dst, Pixel::kBytes);
 }
 
-template <Lanes kLanes>
+template <WordLayout kLayout>
 void write_row(const uint32_t* row, int32_t width, uint8_t* dst, int32_t dst_stride,
                int32_t degrees, PixelFormat format) {
   const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
@@ -30,9 +30,9 @@ void write_row(const uint32_t* row, int32_t width, uint8_t* dst, int32_t dst_str
   with_rgb_pixel(format, [&]<class Pixel>(Pixel) {
     const ptrdiff_t step = place(*rotation, {width, 1}, dst_stride, Pixel::kBytes).pixel_step;
     if (step == Pixel::kBytes) {
-      vectorized<store_rightwards<Pixel, kLanes>>(row, width, dst);
+      vectorized<store_rightwards<Pixel, kLayout>>(row, width, dst);
     } else {
-      store_stepping<Pixel, kLanes>(row, width, dst, step);
+      store_stepping<Pixel, kLayout>(row, width, dst, step);
     }
   });
 }

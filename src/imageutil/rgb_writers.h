@@ -33,7 +33,7 @@ XJPEG_API AnyRowWriterFn __ZemWriteOutput1S;
 
 namespace xjpeg {
 
-// For rows of words in the lanes kWithAlpha.
+// For rows of words in the layout kWithAlpha.
 AnyRowWriterFn write_row_with_alpha;
 
 }  // namespace xjpeg

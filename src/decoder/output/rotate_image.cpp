@@ -2,12 +2,10 @@
 
 #include "decoder/output/rotate_image.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "kernels/cpu.h"
-#include "pixel/color.h"
+#include "kernels/decode/turn.h"
 #include "pixel/format.h"
 #include "pixel/placement.h"
 #include "pixel/runs.h"
@@ -36,52 +34,38 @@ constexpr int unit_bytes(PixelFormat format, int plane) {
   return rgb_pixel_bytes(format) == 3 ? 0 : rgb_pixel_bytes(format);
 }
 
-template <class Unit>
-XJPEG_INLINE void copy_units(const uint8_t* from, ptrdiff_t from_step, ptrdiff_t count,
-                             uint8_t* __restrict to, ptrdiff_t to_step) {
-  for (ptrdiff_t n = 0; n < count; ++n) {
-    store_unaligned(to + n * to_step, load_unaligned<Unit>(from + n * from_step));
-  }
-}
-
-// Moves the rows [top, top + rows) of a plane of `size` units.
-template <class Unit, Rotation kRotation>
-XJPEG_INLINE void turn_rows(const uint8_t* src, uint8_t* dst, Size size, int32_t top,
-                            int32_t rows) {
-  constexpr ptrdiff_t kBytes = sizeof(Unit);
-  const ptrdiff_t stride = size.width * kBytes;
-  const Placement at =
-      place(kRotation, size, is_quarter_turn(kRotation) ? size.height : size.width, kBytes);
-  if constexpr (is_quarter_turn(kRotation)) {
-    for_each_run(rows, kTileRows, [&](int32_t start, int32_t count) {
-      const int32_t y = top + start;
-      for (int32_t x = 0; x < size.width; ++x) {
-        copy_units<Unit>(src + y * stride + x * kBytes, stride, count, dst + at.offset(x, y),
-                         at.row_step);
-      }
-    });
-  } else {
-    for (int32_t y = top; y < top + rows; ++y) {
-      copy_units<Unit>(src + y * stride, kBytes, size.width, dst + at.offset(0, y), at.pixel_step);
+// Moves the rows [top, bottom) of a plane that has `size` units of `unit` bytes.
+void turn_rows(const uint8_t* src, uint8_t* dst, Size size, int unit, Rotation rotation,
+               int32_t top, int32_t bottom) {
+  const ptrdiff_t stride = ptrdiff_t{size.width} * unit;
+  if (rotation == XJPEG_ROTATE_180) {
+    const Placement at = place(rotation, size, size.width, unit);
+    for (int32_t y = top; y < bottom; ++y) {
+      reverse_pixels(unit, src + y * stride, dst + at.offset(size.width - 1, y), size.width);
     }
+    return;
   }
+  // A quarter turn is a transposition that starts from whichever row lands furthest left.
+  const Placement at = place(rotation, size, size.height, unit);
+  const bool upwards = at.row_step < 0;
+  for_each_run(bottom - top, kTileRows, [&](int32_t start, int32_t rows) {
+    const int32_t y = top + start + (upwards ? rows - 1 : 0);
+    transpose_pixels(unit, src + y * stride, upwards ? -stride : stride, {size.width, rows},
+                     dst + at.offset(0, y), at.pixel_step);
+  });
 }
 
-template <Rotation kRotation>
-void turn_band(const RotateJob* job) {
+void turn_band(const RotateJob* job, Rotation rotation) {
   if (!job || unit_bytes(job->format, 0) == 0) return;
   const PlaneLayout layout = plane_layout(job->format, {job->width, job->height});
   for (int p = 0; p < layout.count; ++p) {
     const Plane& plane = layout.planes[p];
     const int unit = unit_bytes(job->format, p);
     const Size size{static_cast<int32_t>(plane.stride / unit), static_cast<int32_t>(plane.rows)};
-    const int32_t rows_per_row = p == 0 ? 1 : 2;
-    const int32_t top = divide_up(job->start_row, rows_per_row);
-    const int32_t bottom = divide_up(job->start_row + job->row_count, rows_per_row);
-    const auto turn = unit == 1   ? Compiled<turn_rows<uint8_t, kRotation>>::best()
-                      : unit == 2 ? Compiled<turn_rows<uint16_t, kRotation>>::best()
-                                  : Compiled<turn_rows<uint32_t, kRotation>>::best();
-    turn(job->src + plane.offset, job->dst + plane.offset, size, top, bottom - top);
+    const int32_t subsampling = p == 0 ? 1 : 2;
+    turn_rows(job->src + plane.offset, job->dst + plane.offset, size, unit, rotation,
+              divide_up(job->start_row, subsampling),
+              divide_up(job->start_row + job->row_count, subsampling));
   }
 }
 
@@ -122,9 +106,9 @@ int32_t rotate_by_height(uint8_t* image, Size size, PixelFormat format, Rotation
 
 using namespace xjpeg;
 
-void _tovek_rotate_90(const RotateJob* job) { turn_band<XJPEG_ROTATE_90>(job); }
-void _tovek_rotate_180(const RotateJob* job) { turn_band<XJPEG_ROTATE_180>(job); }
-void _tovek_rotate_270(const RotateJob* job) { turn_band<XJPEG_ROTATE_270>(job); }
+void _tovek_rotate_90(const RotateJob* job) { turn_band(job, XJPEG_ROTATE_90); }
+void _tovek_rotate_180(const RotateJob* job) { turn_band(job, XJPEG_ROTATE_180); }
+void _tovek_rotate_270(const RotateJob* job) { turn_band(job, XJPEG_ROTATE_270); }
 
 int32_t DORVJ_RotateImage90(uint8_t* image, int32_t width, int32_t height, PixelFormat format) {
   return rotate_by_height(image, {width, height}, format, XJPEG_ROTATE_90, _tovek_rotate_90);

@@ -16,6 +16,7 @@ inline constexpr int kLanes = 4;
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using SignedLanes = int32_t __attribute__((vector_size(16)));
 using HalfLanes = int16_t __attribute__((vector_size(16)));  // the same register as eight lanes
+using ByteLanes = uint8_t __attribute__((vector_size(16)));  // and as sixteen
 
 XJPEG_INLINE Lanes shift_right_signed(Lanes value, int bits) {
   return Lanes(SignedLanes(value) >> bits);
@@ -40,6 +41,12 @@ XJPEG_INLINE void interleave(Lanes a, Lanes b, Lanes* out) {
 XJPEG_INLINE void interleave(HalfLanes a, HalfLanes b, HalfLanes* out) {
   out[0] = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
   out[1] = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+
+XJPEG_INLINE void interleave(ByteLanes a, ByteLanes b, ByteLanes* out) {
+  out[0] = __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  out[1] =
+      __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 
 template <class Vector>

@@ -54,12 +54,16 @@ XJPEG_INLINE void transpose_area(const uint8_t* from, ptrdiff_t from_stride, Siz
 }  // namespace
 
 void reverse_pixels(int pixel_bytes, const uint8_t* from, uint8_t* to, int count) {
+  if (pixel_bytes == 1) return vectorized<reverse<uint8_t>>(from, to, count);
   if (pixel_bytes == 2) return vectorized<reverse<uint16_t>>(from, to, count);
   vectorized<reverse<uint32_t>>(from, to, count);
 }
 
 void transpose_pixels(int pixel_bytes, const uint8_t* from, ptrdiff_t from_stride, Size size,
                       uint8_t* to, ptrdiff_t to_stride) {
+  if (pixel_bytes == 1) {
+    return vectorized<transpose_area<ByteLanes>>(from, from_stride, size, to, to_stride);
+  }
   if (pixel_bytes == 2) {
     return vectorized<transpose_area<HalfLanes>>(from, from_stride, size, to, to_stride);
   }

@@ -1,4 +1,4 @@
-// Moves pixels of 2 or 4 bytes, at any alignment, to their places in a turned picture.
+// Moves pixels of 1, 2 or 4 bytes, at any alignment, to their places in a turned picture.
 #pragma once
 
 #include <cstddef>
