@@ -12,8 +12,8 @@
 #include "imageutil/rgb_writers.h"
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
-#include "pixel/placement.h"
 #include "pixel/runs.h"
+#include "pixel/turn_steps.h"
 
 namespace xjpeg {
 namespace {
@@ -137,14 +137,14 @@ struct Scaling {
   void run() const {
     const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
     if (src.empty() || dst.empty() || !rotation) return;
-    const Placement at = place(*rotation, dst.size, dst.stride, rgb_pixel_bytes(dst.format));
+    const TurnSteps at = turn_steps(*rotation, dst.size, dst.stride, rgb_pixel_bytes(dst.format));
     const Taps columns = taps(src.size.width, size.width);
     for_each_run(size.width,
                  is_quarter_turn(*rotation) ? kTurnedStripWidth : ColumnStrip::kMaxWidth,
                  [&](int32_t x, int32_t width) { run_strip(ColumnStrip(columns, x, width), at); });
   }
 
-  void run_strip(const ColumnStrip& strip, const Placement& at) const {
+  void run_strip(const ColumnStrip& strip, const TurnSteps& at) const {
     using RowPair = std::array<const uint8_t*, 2>;
     const Taps rows = taps(src.size.height, size.height);
     const auto rows_of = [&](int32_t y) {

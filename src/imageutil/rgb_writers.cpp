@@ -6,7 +6,7 @@
 
 #include "imageutil/rgb_formats.h"
 #include "kernels/cpu.h"
-#include "pixel/placement.h"
+#include "pixel/turn_steps.h"
 
 namespace xjpeg {
 namespace {
@@ -28,7 +28,7 @@ void write_row(const uint32_t* row, int32_t width, uint8_t* dst, int32_t dst_str
   const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
   if (!rotation || width <= 0) return;
   with_rgb_pixel(format, [&]<class Pixel>(Pixel) {
-    const ptrdiff_t step = place(*rotation, {width, 1}, dst_stride, Pixel::kBytes).pixel_step;
+    const ptrdiff_t step = turn_steps(*rotation, {width, 1}, dst_stride, Pixel::kBytes).pixel_step;
     if (step == Pixel::kBytes) {
       vectorized<store_rightwards<Pixel, kLayout>>(row, width, dst);
     } else {

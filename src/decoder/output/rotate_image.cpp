@@ -7,8 +7,8 @@
 
 #include "kernels/decode/turn.h"
 #include "pixel/format.h"
-#include "pixel/placement.h"
 #include "pixel/runs.h"
+#include "pixel/turn_steps.h"
 #include "platform/arithmetic.h"
 #include "platform/memory.h"
 #include "platform/scoped_pool.h"
@@ -39,14 +39,14 @@ void turn_rows(const uint8_t* src, uint8_t* dst, Size size, int unit, Rotation r
                int32_t top, int32_t bottom) {
   const ptrdiff_t stride = ptrdiff_t{size.width} * unit;
   if (rotation == XJPEG_ROTATE_180) {
-    const Placement at = place(rotation, size, size.width, unit);
+    const TurnSteps at = turn_steps(rotation, size, size.width, unit);
     for (int32_t y = top; y < bottom; ++y) {
       reverse_pixels(unit, src + y * stride, dst + at.offset(size.width - 1, y), size.width);
     }
     return;
   }
   // A quarter turn is a transposition that starts from whichever row lands furthest left.
-  const Placement at = place(rotation, size, size.height, unit);
+  const TurnSteps at = turn_steps(rotation, size, size.height, unit);
   const bool upwards = at.row_step < 0;
   for_each_run(bottom - top, kTileRows, [&](int32_t start, int32_t rows) {
     const int32_t y = top + start + (upwards ? rows - 1 : 0);

@@ -11,7 +11,7 @@
 namespace xjpeg {
 
 // In bytes, from the first byte of the buffer.
-struct Placement {
+struct TurnSteps {
   ptrdiff_t start;       // of the picture's top left pixel
   ptrdiff_t pixel_step;  // to the next pixel of the picture's row
   ptrdiff_t row_step;    // to the picture's next row
@@ -22,7 +22,8 @@ struct Placement {
 };
 
 // `size` is the picture's before the turn; `stride` counts the pixels in a row of the buffer.
-constexpr Placement place(Rotation rotation, Size size, ptrdiff_t stride, ptrdiff_t pixel_bytes) {
+constexpr TurnSteps turn_steps(Rotation rotation, Size size, ptrdiff_t stride,
+                               ptrdiff_t pixel_bytes) {
   const ptrdiff_t right = pixel_bytes;
   const ptrdiff_t down = stride * pixel_bytes;
   const ptrdiff_t last_x = size.width - 1;
