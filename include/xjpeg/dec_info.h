@@ -20,6 +20,7 @@ typedef struct RDJob RDJob;
 typedef uint32_t DecOption;
 enum {
   XJPEG_OPTION_THUMBNAIL_MASK = 0x3,
+  XJPEG_OPTION_MAIN_IMAGE = 0x1,          /* never the thumbnail, even with the next bit set */
   XJPEG_OPTION_THUMBNAIL = 0x2,           /* decode the embedded thumbnail in place of the image */
   XJPEG_OPTION_ROTATION_MASK = 0xC,       /* holds a Rotation */
   XJPEG_OPTION_FIT_MASK = 0x700,          /* holds an XJPEG_FIT_... */

@@ -12,6 +12,7 @@
 #include "xjpeg/exif.h"
 #include "xjpeg/imageutil.h"
 #include "xjpeg/io.h"
+#include "xjpeg/java_handles.h"
 #include "xjpeg/mid_point.h"
 #include "xjpeg/os.h"
 #include "xjpeg/pixel_format.h"
