@@ -19,7 +19,8 @@
  * holds rect_w x rect_h pixels: the crop of that picture at (rect_x, rect_y). What lies beyond the
  * picture is not written, and a rectangle wholly outside it is refused.
  *
- * Returns 1, or 0 with the reason in gTOVEKDORV_Error. */
+ * Returns 1 or 0. A request that cannot be set up leaves its reason in gTOVEKDORV_Error; data that
+ * fails later and cancellation set no code. */
 XJPEG_API int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height);
 
 /* The same bytes as TOVEKDORV_DecodeJPEG, on several threads where that pays. `sample_size` is the

@@ -1,6 +1,7 @@
 // Conveniences over the input layer.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 
 #include "xjpeg/io.h"
@@ -22,5 +23,8 @@ inline bool is_in_memory(const IoRecord& io) {
 inline bool is_in_file(const IoRecord& io) {
   return io.type == XJPEG_IO_PATH || io.type == XJPEG_IO_FILE;
 }
+
+// Whether a read from the file has failed, as opposed to meeting its end.
+inline bool had_read_error(const IoRecord& io) { return is_in_file(io) && std::ferror(io.file); }
 
 }  // namespace xjpeg

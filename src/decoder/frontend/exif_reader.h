@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "decoder/frontend/source_reader.h"
 #include "decoder/state/status.h"
+#include "platform/source_reader.h"
 #include "xjpeg/api.h"
 #include "xjpeg/dec_info.h"
 #include "xjpeg/exif.h"

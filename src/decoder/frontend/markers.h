@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "decoder/frontend/source_reader.h"
+#include "platform/source_reader.h"
 
 namespace xjpeg {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "decoder/frontend/header_summary.h"
-#include "decoder/frontend/source_reader.h"
 #include "decoder/state/status.h"
+#include "platform/source_reader.h"
 #include "xjpeg/api.h"
 #include "xjpeg/exif.h"
 

@@ -23,6 +23,12 @@ IdctFn idct_for_size(Size size);
 // Fills `table` in the form that `kernel` reads.
 void build_idct_table(IdctFn kernel, const QuantTable& quantisers, MultiplierTable& table);
 
+// What DORVJ_DoIdct_1x1 makes of a block, for loops that cannot afford a call for each.
+inline uint8_t dc_sample(const BlockTransform& transform, int dc) {
+  const uint32_t dequantised = static_cast<uint32_t>(dc) * transform.multipliers->wide[0];
+  return transform.range_limit[((dequantised + 4) >> 3) & kRangeMask];
+}
+
 // Accurate kernels, named width x height. The reduced ones read only that corner of the block.
 XJPEG_API IdctKernel DORVJ_DoIdct_islow;  // 8x8
 XJPEG_API IdctKernel DORVJ_DoIdct_8x4;

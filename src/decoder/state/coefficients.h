@@ -14,6 +14,10 @@ namespace xjpeg {
 // Bit k is set when the AC coefficient at zig-zag position k is not zero.
 using CoefficientMask = uint64_t;
 
+constexpr CoefficientMask band_mask(int first, int last) {
+  return (CoefficientMask{2} << last) - (CoefficientMask{1} << first);
+}
+
 // One component's share of an iMCU row of a progressive frame: v_samp rows of `stride` blocks.
 struct CoefficientRow {
   VectorBuffer<Block> blocks;
@@ -28,7 +32,9 @@ struct CoefficientRow {
 // The MCU that is being decoded, and the buffers of the walk over MCUs.
 struct iMcuState {
   int input_imcu_row = 0;
+  int mcu_rows = 0;  // of the current scan in this iMCU row
   int mcu_col = 0;
+  int first_snapshot = 0;           // of the current scan
   RegionMapRow* map_row = nullptr;  // the snapshots of this MCU row, or null without maps
   // In a run of MCUs that are only passed over: the column at which the run ends, and the one up to
   // which a jump to the next restart marker has already passed it.

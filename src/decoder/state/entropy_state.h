@@ -22,14 +22,13 @@ struct ScanProgress {
   bool insufficient = false;
 };
 
-// The state between two MCUs. Snapshots that the decoder takes hold fewer than 8 bits and no
-// marker, so two of them stand at the same bit exactly when position and bit_count agree.
+// The state between two MCUs. It holds less than a byte of data and no marker, so two snapshots
+// stand at the same bit exactly when position and bit_count agree.
 struct EntropySnapshot {
-  uint32_t position = 0;    // input offset of the first byte that is not in bit_buffer
-  uint32_t bit_buffer = 0;  // the low bit_count bits
+  uint32_t position = 0;  // input offset of the first byte that has not been touched
   ScanProgress progress;
+  uint8_t bit_buffer = 0;  // what is left of the byte before it: the low bit_count bits
   uint8_t bit_count = 0;
-  uint8_t unread_marker = 0;
 };
 
 // The bit register is a machine word with the next bit on top.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "decoder/state/coefficients.h"
+#include "decoder/state/decode_input.h"
 #include "decoder/state/entropy_state.h"
 #include "decoder/state/frame.h"
 #include "decoder/state/main_buffer.h"
@@ -16,7 +17,15 @@
 #include "platform/memory.h"
 
 struct DecInfo;
-struct SourceReader;
+
+// The caller's buffer and its size, as one frame decode gets them.
+struct DecodeParam {
+  int32_t image_width = 0;  // filled in by the decode
+  int32_t image_height = 0;
+  uint8_t* out = nullptr;
+  int32_t out_width = 0;
+  int32_t out_height = 0;
+};
 
 namespace xjpeg {
 
@@ -45,7 +54,9 @@ struct PassOptions {
 struct JpegInfo {
   DecInfo* dec_info = nullptr;
   SourceReader* reader = nullptr;
+  xjpeg::Owned<xjpeg::DecodeInput> own_input;  // holds `reader` in a pass that outlives a call
   xjpeg::PassOptions options;
+  void (*before_strip)(JpegInfo*) = nullptr;  // may move the pass on to another iMCU row
 
   xjpeg::Frame frame;
   xjpeg::MarkerState marker_state;

@@ -1,5 +1,5 @@
 // Refilling and repositioning the reader's window over each kind of input.
-#include "decoder/frontend/source_reader.h"
+#include "platform/source_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,63 @@
+#include "decoder/control/rows/mcu_walk.h"
+
+namespace xjpeg {
+namespace {
+
+constexpr int kToleratedRows = 15;  // of the scaled picture
+
+int strip_height(const JpegInfo& ji) {
+  return ji.frame.max_v_samp * ji.geometry.scale.block_samples();
+}
+
+}  // namespace
+
+void DORVJ_SetupiMcu(JpegInfo* ji) {
+  const int per_imcu = ji->scan.mcus_per_imcu.height;
+  ji->imcu.mcu_rows = std::min(per_imcu, ji->scan.mcus.height - ji->imcu.input_imcu_row * per_imcu);
+}
+
+uint32_t DORVJ_GetMcuSampleWidth(JpegInfo* ji) {
+  const int mcus = ji->region.role == RegionRole::kChild ? ji->scan.mcus_per_imcu.width : 1;
+  return ji->frame.mcu_width_px() / mcus;
+}
+
+int strip_top(const JpegInfo& ji) {
+  return ji.imcu.input_imcu_row / ji.geometry.scale.pooled_blocks() * strip_height(ji);
+}
+
+int map_entry_column(JpegInfo& ji) {
+  const int left =
+      ji.main_buffer.first_cell * ji.geometry.scale.pooled_blocks() * ji.frame.mcu_width_px();
+  return round_down(left / static_cast<int>(DORVJ_GetMcuSampleWidth(&ji)), ji.region.map_interval);
+}
+
+DecodeStatus finish_imcu_row(JpegInfo& ji, DecodeStatus status) {
+  if (status != DecodeStatus::kRowDone) return status;
+  return ++ji.imcu.input_imcu_row < ji.frame.total_imcu_rows() ? status : DecodeStatus::kEnd;
+}
+
+bool continues_strip(const JpegInfo& ji) {
+  const int row = ji.imcu.input_imcu_row;
+  return row % ji.geometry.scale.pooled_blocks() != 0 && row < ji.frame.total_imcu_rows();
+}
+
+ColumnRange needed_columns(const JpegInfo& ji) {
+  if (ji.options.no_output || strip_top(ji) + strip_height(ji) <= ji.geometry.needed.y) return {};
+  const MainBuffer& strip = ji.main_buffer;
+  const int per_cell = ji.scan.mcus_per_imcu.width * ji.geometry.scale.pooled_blocks();
+  return {strip.first_cell * per_cell,
+          std::min(ji.scan.mcus.width, (strip.first_cell + strip.cell_count) * per_cell)};
+}
+
+bool tolerates_failure(const JpegInfo& ji) {
+  return !ji.entropy.input_failed && ji.geometry.source.bottom() - strip_top(ji) <= kToleratedRows;
+}
+
+void begin_mcu_row(JpegInfo& ji, int row) {
+  iMcuState& imcu = ji.imcu;
+  imcu.passed_end = 0;
+  const RegionMaps* maps = ji.region.maps;
+  imcu.map_row = maps ? &(*maps)[imcu.first_snapshot + row]->rows[imcu.input_imcu_row] : nullptr;
+}
+
+}  // namespace xjpeg

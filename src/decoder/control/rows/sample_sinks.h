@@ -1,0 +1,94 @@
+// Sinks for the walk over MCUs that turn each MCU into samples as soon as it is decoded.
+#pragma once
+
+#include <array>
+#include <cstring>
+
+#include "decoder/control/rows/mcu_walk.h"
+#include "decoder/output/idct.h"
+#include "decoder/state/jpeg_info.h"
+
+namespace xjpeg {
+
+// The blocks of one MCU, cleared for each.
+template <bool kDcOnly>
+class McuBlocks {
+ public:
+  explicit McuBlocks(JpegInfo& ji) : ji_(ji) {
+    for (int b = 0; b < kMaxBlocksInMcu; ++b) blocks_[b] = &ji.imcu.mcu_blocks[b * kBlockSize];
+  }
+
+  Block** blocks(int) {
+    discard();
+    return blocks_.data();
+  }
+
+  void discard() {
+    if constexpr (kDcOnly) {
+      for (Block* block : blocks_) block[0] = 0;
+    } else {
+      std::memset(blocks_[0], 0, ji_.scan.blocks_in_mcu * kBlockSize * sizeof(Block));
+    }
+  }
+
+ protected:
+  JpegInfo& ji_;
+  std::array<Block*, kMaxBlocksInMcu> blocks_;
+};
+
+// Runs each block through its component's inverse DCT. At 1/8 that is one multiplication.
+template <bool kDcOnly>
+class TransformSink : public McuBlocks<kDcOnly> {
+ public:
+  TransformSink(JpegInfo& ji, SampleRows* lists) : McuBlocks<kDcOnly>(ji), lists_(lists) {}
+
+  void begin_mcu_row(int row) {
+    const JpegInfo& ji = this->ji_;
+    count_ = 0;
+    for (const McuBlock& block : ji.scan.blocks()) {
+      const BlockTransform& transform = ji.main_buffer.transform[block.component];
+      const int first_block =
+          ji.main_buffer.first_cell * ji.frame.comp_info[block.component].h_samp;
+      targets_[count_++] = {transform,
+                            lists_[block.component] + (row + block.y) * transform.dct_v_scaled,
+                            (block.x - first_block) * transform.dct_h_scaled,
+                            block.mcu_width * transform.dct_h_scaled};
+    }
+  }
+
+  void take(int col) {
+    for (int b = 0; b < count_; ++b) {
+      const auto& [transform, rows, origin, step] = targets_[b];
+      const Block* block = this->blocks_[b];
+      if constexpr (kDcOnly) {
+        rows[0][origin + col * step] = dc_sample(transform, block[0]);
+      } else {
+        transform.idct(transform.range_limit, transform.multipliers, block, rows,
+                       origin + col * step);
+      }
+    }
+  }
+
+ private:
+  // Where one block of the MCU goes: to column origin + step * MCU column of `rows`.
+  struct Target {
+    BlockTransform transform;
+    SampleRows rows;
+    int origin;
+    int step;
+  };
+
+  SampleRows* lists_;
+  int count_ = 0;
+  std::array<Target, kMaxBlocksInMcu> targets_;
+};
+
+// Decodes the current iMCU row of a frame that needs no coefficients kept, at 1/8 or larger.
+inline DecodeStatus transform_imcu_row(JpegInfo& ji, SampleRows* lists,
+                                       const McuDecoders& decoders) {
+  if (ji.geometry.scale.dc_only())
+    return walk_imcu_row(ji, decoders, TransformSink<true>(ji, lists));
+  return walk_imcu_row(ji, decoders, TransformSink<false>(ji, lists));
+}
+
+}  // namespace xjpeg

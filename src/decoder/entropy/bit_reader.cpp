@@ -1,0 +1,44 @@
+#include "decoder/entropy/bit_reader.h"
+
+#include "decoder/entropy/scan_data.h"
+
+namespace xjpeg {
+
+int DORVJ_ReadBits(BitReadState* state, BitBuffer bit_buffer, int bit_count, int wanted) {
+  JpegInfo& ji = *state->ji;
+  bit_buffer &= ~(~BitBuffer{0} >> bit_count);  // what was read ahead may be a marker's 0xFF
+  for (; bit_count < kRefilledBits; bit_count += 8) {
+    if (const auto byte = next_data_byte(ji)) {
+      bit_buffer |= BitBuffer{*byte} << (kRefilledBits - bit_count);
+    } else {
+      ji.entropy.padding += 8;
+    }
+  }
+  find_plain_end(ji);
+  state->bit_buffer = bit_buffer;
+  state->bit_count = bit_count;
+  return !ji.entropy.input_ended || bit_count - ji.entropy.padding >= wanted;
+}
+
+int DORVJ_DecodeHuffMan(BitReadState* state, BitBuffer bit_buffer, int bit_count,
+                        const DerivedTbl* table, int min_length) {
+  if (bit_count <= kMaxCodeLength) {
+    DORVJ_ReadBits(state, bit_buffer, bit_count, 0);
+    bit_buffer = state->bit_buffer;
+    bit_count = state->bit_count;
+  }
+  int length = min_length;
+  const auto code = [&] { return static_cast<int32_t>(bit_buffer >> (kRegisterBits - length)); };
+  while (length <= kMaxCodeLength && code() > table->maxcode[length]) ++length;
+  state->bit_buffer = bit_buffer << length;
+  state->bit_count = bit_count - length;
+  return length <= kMaxCodeLength ? table->huffval[code() + table->valoffset[length]] : 0;
+}
+
+bool ran_out_of_data(JpegInfo& ji) {
+  drop_buffered_bits(ji.entropy);
+  ji.entropy.progress.insufficient = !ji.entropy.input_ended;
+  return !ji.entropy.input_ended;
+}
+
+}  // namespace xjpeg

@@ -1,0 +1,155 @@
+// The one reader of entropy-coded data (T.81 F.2.2).
+//
+// Between two 0xFF bytes the data is plain, and the register is topped up with one load and no
+// loop. Everything else (stuffing, markers, the end of a window or of the input) is left to
+// DORVJ_ReadBits. When the data stops, zeros stand in for it, and only the end of the MCU tells
+// whether any of them were used.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "decoder/state/jpeg_info.h"
+#include "kernels/cpu.h"
+#include "xjpeg/api.h"
+
+namespace xjpeg {
+
+inline constexpr int kRegisterBits = 8 * sizeof(BitBuffer);
+inline constexpr int kRefilledBits = kRegisterBits - 8;  // at least, after any refill
+
+// Tops the register up byte by byte and stores it in `state`. Returns 0 when the input ended
+// without a marker and fewer than `wanted` bits of it are left, else 1.
+XJPEG_API int DORVJ_ReadBits(BitReadState* state, BitBuffer bit_buffer, int bit_count, int wanted);
+
+// Takes one code of at least `min_length` bits, stores the register in `state` and returns the
+// symbol. Bits that are no code count as symbol 0, and 17 of them are dropped.
+XJPEG_API int DORVJ_DecodeHuffMan(BitReadState* state, BitBuffer bit_buffer, int bit_count,
+                                  const DerivedTbl* table, int min_length);
+
+// Settles an MCU that used more bits than the data had. After a marker that only empties the MCUs
+// up to the next restart; at the end of the input it is a failure, and the result is false.
+bool ran_out_of_data(JpegInfo& ji);
+
+inline constexpr int kZeroRunLength = 16;  // positions that the symbol ZRL passes
+
+constexpr Code make_code(uint8_t symbol, int code_bits) {
+  const int size = symbol & 0x0F;
+  return {static_cast<uint8_t>(code_bits + size), static_cast<uint8_t>(code_bits),
+          static_cast<uint8_t>(symbol >> 4), static_cast<uint8_t>(size)};
+}
+
+constexpr bool ends_block(Code code) { return code.size == 0 && code.run + 1 != kZeroRunLength; }
+
+// Keeps the register in locals for the length of one MCU; finish() hands it back.
+class BitReader {
+ public:
+  // What may be dropped after one look or decode: a refill on a 32-bit processor.
+  static constexpr int kMaxBitsAtOnce = 24;
+
+  XJPEG_INLINE explicit BitReader(JpegInfo& ji) : ji_(ji) {
+    load();
+    if constexpr (kWide) refill();
+  }
+
+  // The next `kCount` bits. A wide register always has them in hand, so the refill need not delay
+  // the table look-up that they are for.
+  template <int kCount>
+  XJPEG_INLINE size_t look() {
+    static_assert(kCount <= kMaxBitsAtOnce);
+    if constexpr (!kWide) refill();
+    const BitBuffer next_bits = bits_ >> (kRegisterBits - kCount);
+    if constexpr (kWide) refill();
+    return next_bits;
+  }
+
+  XJPEG_INLINE void drop(int count) {
+    bits_ <<= count;
+    count_ -= count;
+  }
+
+  // An unsigned number of 0 to kMaxBitsAtOnce bits.
+  XJPEG_INLINE uint32_t take(int count) {
+    refill();
+    const auto value = static_cast<uint32_t>(top(bits_, count));
+    drop(count);
+    return value;
+  }
+
+  // The next symbol. Follow it by receive() or by drop(code.total_bits).
+  XJPEG_INLINE Code decode(const DerivedTbl& table) {
+    const Code code = table.lookup[look<DerivedTbl::kLookupBits>()];
+    if (code.total_bits != 0) [[likely]]
+      return code;
+    ji_.entropy.next = next_;
+    const int symbol =
+        DORVJ_DecodeHuffMan(&ji_.entropy.bits, bits_, count_, &table, table.first_slow_length);
+    load();
+    refill();
+    return make_code(symbol, 0);
+  }
+
+  // The signed value that follows the code (T.81 figure F.12): a leading 0 bit marks a negative
+  // one, whose magnitude is stored inverted.
+  XJPEG_INLINE int receive(Code code) {
+    const BitBuffer field = bits_ << code.code_bits;
+    drop(code.total_bits);
+    const auto negative = static_cast<ptrdiff_t>(~field) >> (kRegisterBits - 1);
+    const auto magnitude = static_cast<ptrdiff_t>(top(field ^ negative, code.size));
+    return static_cast<int>((magnitude ^ negative) - negative);
+  }
+
+  // Ends the MCU. False when the input ended inside it.
+  [[nodiscard]] XJPEG_INLINE bool finish() {
+    EntropyState& state = ji_.entropy;
+    state.bits.bit_buffer = bits_;
+    state.bits.bit_count = count_;
+    state.next = next_;
+    return count_ >= state.padding || ran_out_of_data(ji_);
+  }
+
+ private:
+  static constexpr bool kWide = kRefilledBits >= 2 * kMaxBitsAtOnce;
+
+  // Two shifts, since one by the register's width is undefined.
+  static XJPEG_INLINE BitBuffer top(BitBuffer bits, int count) {
+    return (bits >> 1) >> (kRegisterBits - 1 - count);
+  }
+
+  static XJPEG_INLINE BitBuffer load_big_endian(const uint8_t* bytes) {
+    static_assert(std::endian::native == std::endian::little);
+    BitBuffer word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (sizeof word == 8) return static_cast<BitBuffer>(__builtin_bswap64(word));
+    return __builtin_bswap32(static_cast<uint32_t>(word));
+  }
+
+  XJPEG_INLINE void load() {
+    bits_ = ji_.entropy.bits.bit_buffer;
+    count_ = ji_.entropy.bits.bit_count;
+    next_ = ji_.entropy.next;
+  }
+
+  // Counts whole bytes only. The bits below them are the start of the byte at next_, which the next
+  // refill ORs in again at the same place.
+  XJPEG_INLINE void refill() {
+    const uint8_t* after = next_ + (static_cast<unsigned>(count_ ^ (kRegisterBits - 1)) >> 3);
+    if (after < ji_.entropy.plain_end) [[likely]] {
+      bits_ |= load_big_endian(next_) >> count_;
+      count_ |= kRefilledBits;
+      next_ = after;
+    } else {
+      ji_.entropy.next = next_;
+      DORVJ_ReadBits(&ji_.entropy.bits, bits_, count_, 0);
+      load();
+    }
+  }
+
+  JpegInfo& ji_;
+  BitBuffer bits_;
+  int count_;
+  const uint8_t* next_;
+};
+
+}  // namespace xjpeg

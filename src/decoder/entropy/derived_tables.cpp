@@ -1,0 +1,136 @@
+#include "decoder/entropy/derived_tables.h"
+
+#include <algorithm>
+#include <span>
+
+#include "decoder/entropy/bit_reader.h"
+#include "xjpeg/dec_info.h"
+
+namespace xjpeg {
+namespace {
+
+constexpr int kMaxDcSize = 15;
+
+// Calls visit(code, length, symbol) for each code of at most `max_length` bits (T.81 figure C.2).
+template <class Visit>
+void for_each_code(const HuffTbl& table, int max_length, Visit visit) {
+  int index = 0;
+  int code = 0;
+  for (int length = 1; length <= max_length; ++length, code *= 2) {
+    for (int n = 0; n < table.bits[length]; ++n) visit(code++, length, table.huffval[index++]);
+  }
+}
+
+// Fills maxcode and valoffset (T.81 figure F.15). Returns the number of symbols, or -1 when the
+// codes do not fit their lengths.
+int derive_code_ranges(const HuffTbl& table, DerivedTbl& derived) {
+  int index = 0;
+  int code = 0;
+  for (int length = 1; length <= kMaxCodeLength; ++length, code *= 2) {
+    const int count = table.bits[length];
+    derived.valoffset[length] = index - code;
+    index += count;
+    code += count;
+    derived.maxcode[length] = count ? code - 1 : -1;
+    if (index > kMaxSymbols || code >= 1 << length) return -1;
+  }
+  return index;
+}
+
+void derive_lookup(const HuffTbl& table, DerivedTbl& derived) {
+  derived.lookup.fill({});
+  derived.first_slow_length = DerivedTbl::kLookupBits + 1;
+  for_each_code(table, DerivedTbl::kLookupBits, [&](int code, int length, uint8_t symbol) {
+    const Code entry = make_code(symbol, length);
+    if (entry.total_bits > BitReader::kMaxBitsAtOnce) {
+      derived.first_slow_length = std::min(derived.first_slow_length, length);
+      return;
+    }
+    const int spare_bits = DerivedTbl::kLookupBits - length;
+    std::fill_n(&derived.lookup[code << spare_bits], 1 << spare_bits, entry);
+  });
+}
+
+// Fills the skip entries of all strings of `width` bits. Those of n < width bits are at
+// shorter[2^n].
+void derive_skip_level(const HuffTbl& table, int width, const SkipEntry* shorter,
+                       SkipEntry* level) {
+  for_each_code(table, width, [&](int code, int length, uint8_t symbol) {
+    const Code first = make_code(symbol, length);
+    if (first.size > BitReader::kMaxBitsAtOnce - kSkipBits) return;
+    const int passed = ends_block(first) ? kSkipEndsBlock : first.run + 1;
+    const auto own = static_cast<SkipEntry>(passed << 8 | first.total_bits);
+    const std::span strings(level + (code << (width - length)), size_t{1} << (width - length));
+
+    // Chaining only after a coefficient, which takes at least two bits and passes at most 16
+    // positions, keeps an entry's count below kSkipEndsBlock.
+    const int rest = width - first.total_bits;
+    if (first.size == 0 || rest <= 0) {
+      std::ranges::fill(strings, own);
+      return;
+    }
+    const std::span following(shorter + (1 << rest), size_t{1} << rest);
+    for (auto out = strings.begin(); out != strings.end();) {
+      out = std::ranges::transform(following, out, [own](SkipEntry e) { return e + own; }).out;
+    }
+  });
+}
+
+bool derive_skip_table(const HuffTbl& table, DerivedTbl& derived) {
+  if (!derived.ac_skip.allocate(1 << kSkipBits)) return false;
+  std::array<SkipEntry, 1 << kSkipBits> shorter{};
+  // The first code and its value take at least two of the bits.
+  for (int width = 1; width <= kSkipBits - 2; ++width) {
+    derive_skip_level(table, width, shorter.data(), &shorter[1 << width]);
+  }
+  std::ranges::fill(derived.ac_skip, kSkipUnresolved << 8);
+  derive_skip_level(table, kSkipBits, shorter.data(), derived.ac_skip.data());
+  return true;
+}
+
+bool passes_over_ac_data(const JpegInfo& ji) {
+  const bool whole_frame = ji.geometry.needed.size() == ji.frame.size;
+  return !ji.frame.progressive() && (!whole_frame || ji.options.scan_only || ji.options.partial ||
+                                     (ji.options.option & XJPEG_OPTION_AC_SKIP_TABLES));
+}
+
+bool derive(const JpegInfo& ji, const HuffTbl& table, bool is_dc, DerivedTbl& derived) {
+  derived.ac_skip = {};
+  const int symbols = derive_code_ranges(table, derived);
+  if (symbols < 0) return false;
+  derived.huffval = table.huffval;
+  derive_lookup(table, derived);
+  if (is_dc) {
+    return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
+                       [](uint8_t size) { return size <= kMaxDcSize; });
+  }
+  return !passes_over_ac_data(ji) || derive_skip_table(table, derived);
+}
+
+DerivedTbl* new_table(ScanList& scans) {
+  if (scans.dtbl_count == kMaxDerivedTables) return nullptr;
+  return (scans.dtbl_list[scans.dtbl_count++] = make_owned<DerivedTbl>()).get();
+}
+
+// Builds into `reused` when there is one.
+int prepare(JpegInfo& ji, bool is_dc, int tblno, DerivedTbl*& slot, DerivedTbl* reused,
+            bool may_be_missing) {
+  if (tblno < 0 || tblno >= kTableSlots) return 0;
+  const auto& table = (is_dc ? ji.marker_state.dc_huff_tbl : ji.marker_state.ac_huff_tbl)[tblno];
+  if (!table) return may_be_missing;
+  slot = reused ? reused : new_table(ji.scans);
+  return slot && derive(ji, *table, is_dc, *slot);
+}
+
+}  // namespace
+
+int DORVJ_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot, EntropyState*) {
+  return prepare(*ji, is_dc, tblno, *slot, *slot, ji->frame.progressive());
+}
+
+int DORVJ_P_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot,
+                              EntropyState*) {
+  return prepare(*ji, is_dc, tblno, *slot, nullptr, true);
+}
+
+}  // namespace xjpeg

@@ -1,0 +1,20 @@
+// Turns the Huffman tables of DHT segments into the forms that the decoders search.
+#pragma once
+
+#include "decoder/state/jpeg_info.h"
+#include "xjpeg/api.h"
+
+namespace xjpeg {
+
+// Derives DC or AC table `tblno` into *slot, which gets a new table owned by `ji` when it is null.
+// Returns 0 for an invalid table, when memory runs out, and for a table that a sequential frame has
+// not defined; in a progressive frame that leaves *slot alone and returns 1.
+XJPEG_API int DORVJ_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot,
+                                      EntropyState* entropy);
+
+// The same, except that it never overwrites a table, which an earlier scan may still need, and
+// tolerates a missing one in every frame.
+XJPEG_API int DORVJ_P_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot,
+                                        EntropyState* entropy);
+
+}  // namespace xjpeg

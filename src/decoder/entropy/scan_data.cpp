@@ -1,0 +1,122 @@
+#include "decoder/entropy/scan_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decoder/entropy/bit_reader.h"
+#include "platform/source_reader.h"
+
+namespace xjpeg {
+namespace {
+
+constexpr uint8_t kEscape = 0xFF;  // begins a marker, unless a stuffed 0 follows
+
+// Bounds the search for the next 0xFF, which a rectangle's short stretch of data may never reach.
+constexpr ptrdiff_t kLookAhead = 1024;
+
+const uint8_t* window_end(const SourceReader& reader) {
+  return reader.window + reader.index + reader.avail;
+}
+
+uint32_t input_offset(const JpegInfo& ji) {
+  return ji.reader->consumed - static_cast<uint32_t>(window_end(*ji.reader) - ji.entropy.next);
+}
+
+// Makes sure of one byte at EntropyState::next.
+bool has_byte(JpegInfo& ji) {
+  SourceReader& reader = *ji.reader;
+  if (ji.entropy.next != window_end(reader)) return true;
+  reader.advance(reader.avail);
+  const bool refilled = reader.ensure(1);
+  ji.entropy.next = ji.entropy.plain_end = reader.unread().data();
+  if (refilled) return true;
+  ji.entropy.input_ended = true;
+  ji.entropy.input_failed |= reader.offset() < reader.size;
+  return false;
+}
+
+const uint8_t* find_escape(const uint8_t* from, ptrdiff_t count) {
+  const void* found = std::memchr(from, kEscape, count);
+  return found ? static_cast<const uint8_t*>(found) : from + count;
+}
+
+// Reads what follows an 0xFF at input offset `start`, fill bytes included. True when that is data.
+bool read_escaped(JpegInfo& ji, uint32_t start) {
+  EntropyState& entropy = ji.entropy;
+  entropy.data_end = start;
+  while (has_byte(ji)) {
+    const uint8_t code = *entropy.next++;
+    if (code == kEscape) continue;
+    entropy.unread_marker = code;
+    if (code == 0) entropy.stuffed_at[entropy.stuffed_count++ % entropy.stuffed_at.size()] = start;
+    return code == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<uint8_t> next_data_byte(JpegInfo& ji) {
+  if (ji.entropy.stopped()) return {};
+  if (!has_byte(ji)) {
+    ji.entropy.data_end = input_offset(ji);
+    return {};
+  }
+  const uint8_t byte = *ji.entropy.next++;
+  if (byte == kEscape && !read_escaped(ji, input_offset(ji) - 1)) return {};
+  return byte;
+}
+
+void pass_over_data(JpegInfo& ji) {
+  const uint8_t*& next = ji.entropy.next;
+  while (next_data_byte(ji)) next = find_escape(next, window_end(*ji.reader) - next);
+  find_plain_end(ji);
+}
+
+void find_plain_end(JpegInfo& ji) {
+  EntropyState& entropy = ji.entropy;
+  // The last byte from which a whole word can be loaded.
+  const ptrdiff_t last_word = window_end(*ji.reader) - entropy.next - ptrdiff_t{sizeof(BitBuffer)};
+  // A refill may stop on the 0xFF itself, since it does not count the byte that it stops on.
+  entropy.plain_end = entropy.stopped() || last_word < 0
+                          ? entropy.next
+                          : find_escape(entropy.next, std::min(last_word, kLookAhead)) + 1;
+}
+
+void drop_buffered_bits(EntropyState& entropy) {
+  entropy.bits.bit_buffer = 0;
+  entropy.bits.bit_count = 0;
+  entropy.padding = 0;
+}
+
+EntropySnapshot take_snapshot(const JpegInfo& ji) {
+  const EntropyState& entropy = ji.entropy;
+  const auto first_bits = [&](int count) {
+    return static_cast<uint8_t>((entropy.bits.bit_buffer >> 1) >> (kRegisterBits - 1 - count));
+  };
+
+  uint32_t position = entropy.stopped() ? entropy.data_end : input_offset(ji);
+  uint8_t stuffed = entropy.stuffed_count;
+  int count = entropy.bits.bit_count - entropy.padding;
+  for (; count >= 8; count -= 8) {  // hands the whole bytes back, the youngest first
+    position = first_bits(count) == kEscape
+                   ? entropy.stuffed_at[--stuffed % entropy.stuffed_at.size()]
+                   : position - 1;
+  }
+  return {position, entropy.progress, first_bits(count), static_cast<uint8_t>(count)};
+}
+
+void restore_snapshot(JpegInfo& ji, const EntropySnapshot& snapshot) {
+  EntropyState& entropy = ji.entropy;
+  const BitBuffer bits = BitBuffer{snapshot.bit_buffer} << (kRegisterBits - 1 - snapshot.bit_count);
+  entropy.bits = {bits << 1, snapshot.bit_count, &ji};
+  entropy.progress = snapshot.progress;
+  entropy.unread_marker = 0;
+  entropy.padding = 0;
+  entropy.data_end = snapshot.position;
+  entropy.input_ended = !ji.reader->seek(snapshot.position);
+  entropy.input_failed |= entropy.input_ended;
+  entropy.next = entropy.plain_end = ji.reader->unread().data();
+}
+
+}  // namespace xjpeg

@@ -1,0 +1,83 @@
+#include "decoder/entropy/sequential.h"
+
+#include "decoder/entropy/mcu_frame.h"
+#include "decoder/entropy/sequential_block.h"
+
+namespace xjpeg {
+namespace {
+
+// The other heads that a decoder may keep of each block.
+constexpr int kWholeBlock = kBlockSize - 1;
+constexpr int kDcOnly = 0;
+constexpr int kNothing = -1;
+
+template <int kHead>
+XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
+  BitReader reader(ji);
+  bool sound = true;
+  for (const McuBlock& block : ji.scan.blocks()) {
+    const int16_t dc = decode_dc(reader, block, ji.entropy.progress);
+    size_t k = 1;
+    if constexpr (kHead != kNothing) {
+      Block* coefficients = *blocks++;
+      coefficients[0] = dc;
+      k = decode_ac(reader, *block.ac_table, k, kHead, coefficients);
+    }
+    if constexpr (kHead == kDcOnly) sound &= is_sound_dc(dc);
+    if constexpr (kHead != kWholeBlock) skip_ac(reader, *block.ac_table, k);
+  }
+  return reader.finish() && sound;
+}
+
+template <int kHead>
+constexpr McuDecodeFn kKeep = decode_mcu<decode_blocks<kHead>>;
+
+}  // namespace
+
+int DORVJ_DecodeMcu(JpegInfo* ji, Block** blocks) {
+  return with_record<kKeep<kWholeBlock>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcu_2to1(JpegInfo* ji, Block** blocks) {
+  return with_record<kKeep<kHalfScaleHead>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcu_4to1(JpegInfo* ji, Block** blocks) {
+  return with_record<kKeep<kQuarterScaleHead>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcu_8to1(JpegInfo* ji, Block** blocks) {
+  return with_record<kKeep<kDcOnly>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcuRegion(JpegInfo* ji, Block** blocks) {
+  return with_restore<kKeep<kWholeBlock>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcu_2to1Region(JpegInfo* ji, Block** blocks) {
+  return with_restore<kKeep<kHalfScaleHead>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcu_4to1Region(JpegInfo* ji, Block** blocks) {
+  return with_restore<kKeep<kQuarterScaleHead>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcu_8to1Region(JpegInfo* ji, Block** blocks) {
+  return with_restore<kKeep<kDcOnly>>(ji, blocks);
+}
+
+int DORVJ_DecodeMcuScan(JpegInfo* ji, Block** blocks, uint32_t defer_valid) {
+  if (!defer_valid) record_snapshot(*ji);
+  return kKeep<kNothing>(ji, blocks);
+}
+
+int DORVJ_SkipMcu(JpegInfo* ji, Block** blocks) {
+  // A jump to the next restart marker would leave holes in a map.
+  if (ji->scan.header.restart_interval != 0 && !records_snapshots(*ji)) {
+    if (ji->imcu.mcu_col >= ji->imcu.passed_end && !restart_if_due(*ji)) return 0;
+    if (DORVJ_SkipMcuUsingRST(ji) != RestartSkip::kDecode) return 1;
+  }
+  return with_record<kKeep<kNothing>>(ji, blocks);
+}
+
+}  // namespace xjpeg

@@ -1,0 +1,57 @@
+// The AC coefficients of one block of a sequential scan (T.81 F.2.2.2). Decoding and skipping take
+// the same bits from any data, sound or not, so a decode may mix them as it likes.
+#pragma once
+
+#include "decoder/entropy/bit_reader.h"
+#include "kernels/cpu.h"
+#include "pixel/zigzag.h"
+
+namespace xjpeg {
+
+// Stores each coefficient whose code begins at a zig-zag position from `k` to `last`. Returns the
+// position at which the next code begins, kBlockSize or more when the block has ended.
+XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
+                              Block* block) {
+  while (k <= last) {
+    const Code code = reader.decode(table);
+    k += code.run;
+    if (code.size != 0) [[likely]] {
+      block[DORVJ_NATURAL_ORDER[k]] = static_cast<Block>(reader.receive(code));
+    } else {
+      reader.drop(code.total_bits);
+      if (ends_block(code)) return kBlockSize;
+    }
+    ++k;
+  }
+  return k;
+}
+
+// Passes over the rest of a block from zig-zag position `k` on.
+XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) {
+  const SkipEntry* skip_table = table.ac_skip.data();
+  while (k < kBlockSize) {
+    if (skip_table) [[likely]] {
+      // An entry knows nothing of the block's last position: its later codes may be the next
+      // block's.
+      const SkipEntry entry = skip_table[reader.look<kSkipBits>()];
+      const size_t passed = entry >> 8;
+      if (k + passed <= kBlockSize) [[likely]] {
+        reader.drop(entry & 0xFF);
+        k += passed;
+        continue;
+      }
+      if (passed - kSkipEndsBlock < kBlockSize - k) [[likely]]
+        return reader.drop(entry & 0xFF);
+    }
+    const Code code = reader.decode(table);
+    reader.drop(code.total_bits);
+    if (ends_block(code)) return;
+    k += code.run + 1;
+  }
+}
+
+// With 8-bit samples a larger DC value can only come from damaged data.
+inline constexpr int kMaxDcValue = 2047;
+constexpr bool is_sound_dc(int value) { return value >= -kMaxDcValue && value <= kMaxDcValue; }
+
+}  // namespace xjpeg

@@ -1,0 +1,79 @@
+#include "decoder/frontend/jpeg_info_life.h"
+
+#include <span>
+#include <utility>
+
+#include "decoder/frontend/dec_record.h"
+#include "decoder/frontend/marker_parser.h"
+#include "platform/error.h"
+
+namespace xjpeg {
+namespace {
+
+void release_maps(JpegInfo& ji, size_t count) {
+  for (Owned<RegionMap>& map : std::span(ji.region.own_maps).first(count)) map.reset();
+  ji.region.maps = nullptr;
+}
+
+}  // namespace
+
+JpegInfoPtr make_jpeg_info(DecInfo& info, SourceReader* reader) {
+  JpegInfoPtr ji(make_owned<JpegInfo>().release());
+  if (!ji) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+    return nullptr;
+  }
+  ji->dec_info = &info;
+  ji->reader = reader;
+  ji->output.out_format = info.out_format;
+  ji->options = {
+      .option = info.option,
+      .decode_mode = info.dec_mode,
+      .partial = info.partial != 0,
+      .scan_only = (info.option & XJPEG_OPTION_REGION_MAP) && info.region_map_cell &&
+                   *info.region_map_cell == 0,
+  };
+  return ji;
+}
+
+JpegInfo* DORVJ_PreInitialize(DecInfo* info, SourceReader* reader, DecodeParam*) {
+  JpegInfoPtr ji = make_jpeg_info(*info, reader);
+  if (!ji || DORVJ_ParseHeader(ji.get(), 0) != DecodeStatus::kOk) return nullptr;
+  if (!(info->option & XJPEG_OPTION_REGION_MAP) && !info->band_child) clear_cancel(*info);
+  return ji.release();
+}
+
+void DORVJ_DeleteDecoderInfo(JpegInfo* ji) {
+  if (!ji) return;
+  std::destroy_at(ji);
+  std::construct_at(ji);
+}
+
+uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {
+  if (!info) return 0;
+  const JpegInfoPtr kept(std::exchange(info->kept_jpeg_info, nullptr));
+  // A band decode that has built a map holds its state in both places.
+  if (info->iter_state == kept.get()) info->iter_state = nullptr;
+  return 1;
+}
+
+RegionMap* _createEntropyState(JpegInfo* ji) {
+  const int rows = ji->frame.total_imcu_rows();
+  const int columns = divide_up(ji->scan.mcus.width, ji->region.map_interval);
+  Owned<RegionMap> map = make_owned<RegionMap>();
+  if (!map || !map->rows.allocate(rows) || !map->entries.allocate(rows * columns)) return nullptr;
+  for (int row = 0; row < rows; ++row) map->rows[row] = {&map->entries[row * columns], 0};
+  return map.release();
+}
+
+void _deleteEntropyState(JpegInfo* ji) { release_maps(*ji, kMaxSampling); }
+
+void _deleteEntropyStateForProg(JpegInfo* ji) { release_maps(*ji, kMaxSnapshots); }
+
+}  // namespace xjpeg
+
+uint32_t TOVEKDORV_DestroyJpegInfo(DecInfo* info) { return xjpeg::DORVJ_DestroyJpegInfo(info); }
+
+int32_t DORVJ_GetMcuHeight(DecInfo* info) {
+  return info && info->kept_jpeg_info ? info->kept_jpeg_info->frame.mcu_height_px() : -1;
+}
