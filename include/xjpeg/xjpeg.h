@@ -8,6 +8,7 @@
 #include "xjpeg/decode.h"
 #include "xjpeg/encode.h"
 #include "xjpeg/encode_error.h"
+#include "xjpeg/encode_mcu.h"
 #include "xjpeg/error.h"
 #include "xjpeg/exif.h"
 #include "xjpeg/imageutil.h"

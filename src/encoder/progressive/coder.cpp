@@ -1,0 +1,246 @@
+// The four kinds of progressive scan. The AC coders work from bit masks of the coefficients that
+// matter, bit k for zig-zag position k, so their time does not grow with the zeros in between.
+#include "encoder/progressive/coder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernels/encode/coefficient_mask.h"
+
+namespace xjpeg::enc {
+namespace {
+
+constexpr uint32_t kMaxEobRun = 0x7FFF;
+constexpr int kMaxPutBits = 24;
+
+// An MCU writes at most a pending run (its symbol, 14 bits and the waiting corrections), a marker,
+// 64 symbols with 11 bits each, and a run of its own. Stuffing can double all of that.
+constexpr uint32_t kMcuBits = 2 * (kMaxCodeLength + 14) + kMaxWaitingBits + kBlockSize + 16 +
+                              kBlockSize * (kMaxCodeLength + 11);
+constexpr uint32_t kMcuRoom = 2 * (kMcuBits / 8 + 1) + BitWriter::kSlackBytes;
+
+constexpr uint64_t positions_from(int k) { return ~uint64_t{0} << k; }
+constexpr uint64_t band(const EncScan& scan) {
+  return positions_from(scan.Ss) & ~(positions_from(scan.Se) << 1);
+}
+
+// A symbol made of a run length and the size of a value, and then the value.
+void emit_value(BitWriter* writer, PhuffState* coder, int table, int run, CodedValue value) {
+  xjpeg_emit_symbol(writer, coder, table, run << 4 | value.size);
+  if (!coder->gather) writer->put(value.bits, value.size);
+}
+
+// Notes that the rest of a block has nothing but `corrections` to say.
+void end_band(BitWriter* writer, PhuffState* coder, CorrectionBits corrections) {
+  coder->waiting[coder->waiting_blocks] = corrections;
+  coder->waiting_blocks += corrections.count > 0;
+  coder->waiting_bits += corrections.count;
+  if (++coder->eobrun == kMaxEobRun || coder->waiting_bits > kMaxWaitingBits) {
+    xjpeg_emit_eobrun(writer, coder);
+  }
+}
+
+XJPEG_INLINE void code_dc_first(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
+  const EncScan& scan = je->scan;
+  for (int i = 0; i < scan.blocks_in_mcu; ++i) {
+    const int member = scan.mcu_membership[i];
+    const int dc = blocks[i][0] >> scan.Al;
+    const int difference = dc - std::exchange(je->entropy.last_dc_val[member], dc);
+    emit_value(writer, je->phuff, scan.cur_comp_info[member]->dc_tbl_no, 0,
+               coded_value(difference));
+  }
+}
+
+XJPEG_INLINE void code_dc_refine(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
+  const EncScan& scan = je->scan;
+  uint32_t bits = 0;
+  for (int i = 0; i < scan.blocks_in_mcu; ++i) bits = bits << 1 | (blocks[i][0] >> scan.Al & 1);
+  if (!je->phuff->gather) writer->put(bits, scan.blocks_in_mcu);
+}
+
+XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
+  const EncScan& scan = je->scan;
+  PhuffState* const coder = je->phuff;
+  const int16_t* const block = blocks[0];
+  const int Al = scan.Al, table = coder->ac_tbl_no;
+
+  uint64_t left = magnitude_mask(block, 1 << Al) & band(scan);
+  if (left) xjpeg_emit_eobrun(writer, coder);
+  int position = scan.Ss;
+  for (; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
+    int run = k - position;
+    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
+      xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
+    }
+    emit_value(writer, coder, table, run, coded_value(std::abs(block[k]) >> Al, block[k] < 0));
+    position = k + 1;
+  }
+  if (position <= scan.Se) end_band(writer, coder, {});
+}
+
+// Bit Al of the coefficients in `positions`, of which there are at most 63.
+uint64_t correction_bits(const int16_t* block, uint64_t positions, int Al) {
+  uint64_t bits = 0;
+  for (int shift = 63; positions; positions &= positions - 1, --shift) {
+    bits |= static_cast<uint64_t>(std::abs(block[std::countr_zero(positions)]) >> Al & 1) << shift;
+  }
+  return bits;
+}
+
+// Only coefficients that become non-zero get a symbol, and its run counts only those that stay
+// zero. The correction bits of the known ones that a symbol skips follow it (G.1.2.3).
+XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
+  const EncScan& scan = je->scan;
+  PhuffState* const coder = je->phuff;
+  const int16_t* const block = blocks[0];
+  const int table = coder->ac_tbl_no;
+
+  const uint64_t non_zero = magnitude_mask(block, 1 << scan.Al) & band(scan);
+  uint64_t known = magnitude_mask(block, 2 << scan.Al) & band(scan);
+  uint64_t fresh = non_zero & ~known;
+  uint64_t corrections = coder->gather ? 0 : correction_bits(block, known, scan.Al);
+
+  int position = scan.Ss;
+  const auto known_before = [&](int k) { return std::popcount(known & ~positions_from(k)); };
+  const auto pass = [&](int k) {
+    const int count = known_before(k);
+    xjpeg_emit_buffered_bits(writer, coder, {corrections, count});
+    corrections <<= count;
+    known &= positions_from(k);
+    position = k + 1;
+  };
+
+  if (fresh) xjpeg_emit_eobrun(writer, coder);
+  for (; fresh; fresh &= fresh - 1) {
+    const int k = std::countr_zero(fresh);
+    int run = k - position - known_before(k);
+    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
+      uint64_t zeros = ~non_zero & positions_from(position);
+      for (int i = 0; i < kMaxZeroRun; ++i) zeros &= zeros - 1;
+      xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
+      pass(std::countr_zero(zeros));
+    }
+    emit_value(writer, coder, table, run, {1, block[k] >= 0});
+    pass(k);
+  }
+  if (position <= scan.Se) end_band(writer, coder, {corrections, std::popcount(known)});
+}
+
+// What all four coders do around their blocks. The copy of the writer can stay in registers.
+template <auto kCodeBlocks>
+XJPEG_INLINE int code_mcu(JEInfo* je, int16_t* const* blocks) {
+  if (!je->dest.reserve(kMcuRoom)) return 0;
+  BitWriter writer = je->dest.writer;
+  if (restart_is_due(je->scan, je->entropy)) __zem_prog_jpeg_write_restart_marker(je, &writer);
+  kCodeBlocks(je, &writer, blocks);
+  je->dest.writer = writer;
+  return 1;
+}
+
+McuCoder* coder_for(const EncScan& scan) {
+  if (scan.Ss == 0) return scan.Ah == 0 ? xjpeg_encode_mcu_DC_first : xjpeg_encode_mcu_DC_refine;
+  return scan.Ah == 0 ? xjpeg_encode_mcu_AC_first : xjpeg_encode_mcu_AC_refine;
+}
+
+}  // namespace
+
+void xjpeg_start_pass_phuff(JEInfo* je, uint8_t gather) {
+  const EncScan& scan = je->scan;
+  PhuffState& coder = *je->phuff;
+  coder.encode_mcu = coder_for(scan);
+  coder.gather = gather;
+  coder.ac_tbl_no = scan.cur_comp_info[0]->ac_tbl_no;
+  coder.eobrun = coder.waiting_bits = coder.waiting_blocks = 0;
+  std::memset(coder.counts, 0, sizeof coder.counts);
+  je->entropy = entropy_state_at(scan, 0, &je->dest);
+  if (gather || refines_dc(scan)) return;
+
+  // The set-up has filled every slot, so nothing is allocated here.
+  const bool is_dc = scan.Ss == 0;
+  auto& slots = is_dc ? je->tables.dc_derived : je->tables.ac_derived;
+  for (const EncComponentInfo* component : scan.components()) {
+    const int n = table_number(scan, *component);
+    __zem_jpeg_enc_prepare_derived_tbl(je, is_dc, n, &slots[n]);
+    coder.derived[n] = slots[n];
+  }
+}
+
+void xjpeg_finish_pass_gather_phuff(JEInfo* je) {
+  const EncScan& scan = je->scan;
+  xjpeg_emit_eobrun(&je->dest.writer, je->phuff);
+  if (refines_dc(scan)) return;
+  auto& tables = scan.Ss == 0 ? je->tables.dc_huff_tbl : je->tables.ac_huff_tbl;
+  for (const EncComponentInfo* component : scan.components()) {
+    const int n = table_number(scan, *component);
+    xjpeg_gen_optimal_table(je, tables[n], je->phuff->counts[n]);
+  }
+}
+
+void xjpeg_finish_pass_phuff(JEInfo* je) {
+  if (!je->dest.reserve(kMcuRoom)) return;
+  xjpeg_emit_eobrun(&je->dest.writer, je->phuff);
+  je->dest.writer.finish();
+}
+
+int xjpeg_encode_mcu_DC_first(JEInfo* je, int16_t* const* blocks) {
+  return vectorized<code_mcu<code_dc_first>>(je, blocks);
+}
+
+int xjpeg_encode_mcu_DC_refine(JEInfo* je, int16_t* const* blocks) {
+  return vectorized<code_mcu<code_dc_refine>>(je, blocks);
+}
+
+int xjpeg_encode_mcu_AC_first(JEInfo* je, int16_t* const* blocks) {
+  return vectorized<code_mcu<code_ac_first>>(je, blocks);
+}
+
+int xjpeg_encode_mcu_AC_refine(JEInfo* je, int16_t* const* blocks) {
+  return vectorized<code_mcu<code_ac_refine>>(je, blocks);
+}
+
+int __zem_jpeg_enc_phuff_write_bits(BitWriter* writer, uint32_t code, uint32_t size) {
+  writer->put(code & ((1u << size) - 1), size);
+  return 1;
+}
+
+void xjpeg_emit_symbol(BitWriter* writer, PhuffState* coder, int table, int symbol) {
+  if (coder->gather) {
+    ++coder->counts[table][symbol];
+  } else {
+    writer->put(coder->derived[table]->code[symbol], coder->derived[table]->length[symbol]);
+  }
+}
+
+void xjpeg_emit_buffered_bits(BitWriter* writer, PhuffState* coder, CorrectionBits bits) {
+  if (coder->gather) return;
+  do {
+    const int size = std::min(bits.count, kMaxPutBits);
+    writer->put(bits.bits >> (64 - kMaxPutBits) >> (kMaxPutBits - size), size);
+    bits = {bits.bits << size, bits.count - size};
+  } while (bits.count > 0);
+}
+
+// The symbol gives the position of the run's top bit, and the bits below that follow.
+void xjpeg_emit_eobrun(BitWriter* writer, PhuffState* coder) {
+  if (coder->eobrun == 0) return;
+  const int size = std::bit_width(coder->eobrun) - 1;
+  xjpeg_emit_symbol(writer, coder, coder->ac_tbl_no, size << 4);
+  if (!coder->gather) {
+    __zem_jpeg_enc_phuff_write_bits(writer, coder->eobrun, size);
+    for (int i = 0; i < coder->waiting_blocks; ++i) {
+      xjpeg_emit_buffered_bits(writer, coder, coder->waiting[i]);
+    }
+  }
+  coder->eobrun = coder->waiting_bits = coder->waiting_blocks = 0;
+}
+
+int __zem_prog_jpeg_write_restart_marker(JEInfo* je, BitWriter* writer) {
+  xjpeg_emit_eobrun(writer, je->phuff);
+  restart(je->entropy, je->phuff->gather ? nullptr : writer);
+  return 1;
+}
+
+}  // namespace xjpeg::enc

@@ -1,0 +1,107 @@
+// Writes entropy-coded data: bits go out most significant first, and a 0x00 follows every 0xFF
+// byte so that it cannot be taken for a marker (T.81 F.1.2.3).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace xjpeg {
+
+// The code of each Huffman symbol. The vector block coder reads this layout.
+struct HuffmanCodes {
+  uint32_t code[256];   // right-aligned
+  uint8_t length[256];  // in bits; 0 for a symbol without a code
+};
+
+inline constexpr int kEndOfBlock = 0x00;
+inline constexpr int kSixteenZeros = 0xF0;
+inline constexpr int kMaxZeroRun = 15;
+
+// A coefficient or DC difference as T.81 F.1.2.1 codes it: its bit count, then that many bits.
+struct CodedValue {
+  int size;
+  uint32_t bits;
+};
+
+inline CodedValue coded_value(uint32_t magnitude, bool negative) {
+  const int size = std::bit_width(magnitude);
+  return {size, magnitude ^ (((1u << size) - 1) & -uint32_t{negative})};
+}
+
+inline CodedValue coded_value(int value) {
+  return coded_value(value < 0 ? -value : value, value < 0);
+}
+
+// The members are the head of the state of libjpeg-turbo's block coder, in its order, so that the
+// coder and the methods below can take turns without any conversion. Nothing here checks for room.
+struct BitWriter {
+  static constexpr int kWordBits = 8 * sizeof(size_t);
+  // Room to keep on top of the data itself: a word of older bits may leave with it, all stuffed,
+  // and stores are up to a word wider than what they write.
+  static constexpr uint32_t kSlackBytes = 3 * sizeof(uint64_t);
+
+  uint8_t* next = nullptr;
+  size_t unused = 0;
+  size_t bits = 0;  // the newest is bit 0; above the pending ones lies rubbish
+  int free_bits = kWordBits;
+
+  // Appends the `size` bits of `code`, at most 31, which has no higher bit set.
+  void put(uint32_t code, int size) {
+    free_bits -= size;
+    if (free_bits > 0) {
+      bits = bits << size | code;
+      return;
+    }
+    const int left_over = -free_bits;
+    store(bits << (size - left_over) | code >> left_over, sizeof(size_t));
+    bits = code;
+    free_bits += kWordBits;
+  }
+
+  // Writes the completed bytes, so that at most seven bits stay pending.
+  void drain() {
+    const int bytes = (kWordBits - free_bits) / 8;
+    if (bytes == 0) return;
+    store(bits << free_bits, bytes);
+    free_bits += 8 * bytes;
+  }
+
+  // Fills the last byte with 1-bits and writes everything.
+  void finish() {
+    const int fill = free_bits % 8;
+    put((1u << fill) - 1, fill);
+    drain();
+  }
+
+  // Ends a restart interval with the marker RSTn, n counting modulo 8.
+  void put_restart_marker(uint32_t number) {
+    finish();
+    next[0] = 0xFF;
+    next[1] = 0xD0 + number % 8;
+    next += 2;
+  }
+
+ private:
+  // Writes the top `count` bytes of `word`.
+  void store(size_t word, int count) {
+    constexpr size_t kOnes = ~size_t{0} / 0xFF;
+    const bool has_ff = word & ~(word + kOnes) & (kOnes * 0x80);
+    if (!has_ff) [[likely]] {
+      static_assert(std::endian::native == std::endian::little);
+      const size_t swapped = sizeof word == 8 ? __builtin_bswap64(word) : __builtin_bswap32(word);
+      std::memcpy(next, &swapped, sizeof swapped);
+      next += count;
+      return;
+    }
+    for (; count > 0; --count, word <<= 8) {
+      const uint8_t byte = word >> (kWordBits - 8);
+      next[0] = byte;
+      next[1] = 0;
+      next += byte == 0xFF ? 2 : 1;
+    }
+  }
+};
+
+}  // namespace xjpeg

@@ -1,0 +1,65 @@
+// The forward DCT on AVX2. Each half of a register holds a row of another block, so two blocks take
+// the instructions of one and no value ever crosses between the halves.
+#include "kernels/encode/forward_dct.h"
+
+#ifdef XJPEG_KERNELS_X86
+#include <immintrin.h>
+
+#include "pixel/zigzag.h"
+
+// The templates must be compiled for AVX2 too, which a function attribute cannot ask for. They are
+// instantiated with this file's own type only, so no other file can be linked against them.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "kernels/encode/forward_dct_x86.h"
+
+namespace xjpeg {
+namespace {
+
+struct Avx2 {
+  using Row = int16_t __attribute__((vector_size(32)));
+  using Sums = int32_t __attribute__((vector_size(32)));
+
+  static Row load(const int16_t* row) {
+    return Row(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + kBlockSize),
+                                   reinterpret_cast<const __m128i*>(row)));
+  }
+  static void store(int16_t* row, Row values) {
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(row + kBlockSize),
+                         reinterpret_cast<__m128i*>(row), __m256i(values));
+  }
+  static void zip(Row a, Row b, Row& low, Row& high) {
+    low = Row(_mm256_unpacklo_epi16(__m256i(a), __m256i(b)));
+    high = Row(_mm256_unpackhi_epi16(__m256i(a), __m256i(b)));
+  }
+  static Sums multiply_pairs(Row a, Row b) {
+    return Sums(_mm256_madd_epi16(__m256i(a), __m256i(b)));
+  }
+  static Row narrow(Sums a, Sums b) { return Row(_mm256_packs_epi32(__m256i(a), __m256i(b))); }
+};
+
+void transform_pairs(int16_t* blocks, uint32_t pairs) {
+  for (; pairs > 0; --pairs, blocks += 2 * kBlockSize) {
+    fdct::transform_blocks<fdct::X86Lanes<Avx2>>(blocks);
+  }
+}
+
+}  // namespace
+}  // namespace xjpeg
+
+#ifdef __clang__
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+void xjpeg::avx2_fdct_islow(int16_t* blocks, uint32_t count) {
+  transform_pairs(blocks, count / 2);
+  if (count % 2) sse2_fdct_islow(blocks + (count - 1) * kBlockSize, 1);
+}
+#endif

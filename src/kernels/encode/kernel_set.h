@@ -1,0 +1,60 @@
+// The encoder's inner loops that exist once per processor. Every set gives the same results.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/cpu.h"
+#include "kernels/encode/bit_writer.h"
+#include "pixel/zigzag.h"
+
+namespace xjpeg {
+
+// A divisor table has four rows of one 16-bit entry per coefficient; these are their offsets.
+// A quantiser either multiplies by the scale or shifts by the shift.
+inline constexpr int kReciprocalRow = 0 * kBlockSize;
+inline constexpr int kCorrectionRow = 1 * kBlockSize;
+inline constexpr int kScaleRow = 2 * kBlockSize;
+inline constexpr int kShiftRow = 3 * kBlockSize;
+inline constexpr int kDivisorTableSize = 4 * kBlockSize;
+
+// Blocks, divisor tables and sample rows lie on 32-byte boundaries, and sample rows are padded to a
+// multiple of 32 bytes. Input pixels need neither.
+struct EncodeKernels {
+  // Converts `rows` rows of 4-byte pixels by the JFIF formulas into the rows from `first_row` on of
+  // the three planes Y, Cb and Cr.
+  using RgbToYcc = void(uint32_t width, const uint8_t* const* pixels, uint8_t* const* const* planes,
+                        uint32_t first_row, int rows);
+  // Copies 8 x 8 samples into a block, less 128.
+  using LevelShift = void(const uint8_t* const* rows, uint32_t column, int16_t* block);
+  // Transforms consecutive blocks in place; see forward_dct.h.
+  using ForwardDct = void(int16_t* blocks, uint32_t count);
+  // Divides, rounding halves away from zero. `out` may be `in`.
+  using Quantize = void(int16_t* out, const uint16_t* divisors, const int16_t* in);
+  // Huffman-codes a block (T.81 F.1.2) at `next`, not at writer->next, and returns the new end.
+  using EncodeBlock = uint8_t*(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
+                               const HuffmanCodes* dc, const HuffmanCodes* ac);
+
+  RgbToYcc* rgbx_to_ycc;
+  RgbToYcc* bgrx_to_ycc;
+  LevelShift* level_shift;
+  ForwardDct* forward_dct;
+  Quantize* quantize;
+  EncodeBlock* encode_block;
+};
+
+extern const EncodeKernels kPortableEncodeKernels;
+
+#if defined(XJPEG_KERNELS_X86)
+extern const EncodeKernels kSse2EncodeKernels;
+extern const EncodeKernels kAvx2EncodeKernels;
+inline const EncodeKernels& encode_kernels() {
+  return has_avx2() ? kAvx2EncodeKernels : kSse2EncodeKernels;
+}
+#elif defined(XJPEG_KERNELS_NEON)
+extern const EncodeKernels kNeonEncodeKernels;
+inline const EncodeKernels& encode_kernels() { return kNeonEncodeKernels; }
+#else
+inline const EncodeKernels& encode_kernels() { return kPortableEncodeKernels; }
+#endif
+
+}  // namespace xjpeg

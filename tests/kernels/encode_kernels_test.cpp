@@ -1,0 +1,187 @@
+// The encoder's vector kernels against their portable twins, and the twins against references.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "encoder/tables/quantization.h"
+#include "encoder/transform.h"
+#include "kernels/encode/coefficient_mask.h"
+#include "kernels/encode/kernel_set.h"
+#include "support/guarded_buffer.h"
+#include "support/picture.h"
+
+// libjpeg-turbo's plain C transforms.
+extern "C" void jpeg_fdct_islow(int16_t* block);
+extern "C" void jpeg_fdct_ifast(int16_t* block);
+
+namespace xjpeg::testing {
+namespace {
+
+using namespace enc;
+
+struct alignas(32) Block : std::array<int16_t, kBlockSize> {};
+
+std::vector<const EncodeKernels*> runnable_sets() {
+  std::vector<const EncodeKernels*> sets = {&kPortableEncodeKernels, &encode_kernels()};
+#ifdef XJPEG_KERNELS_X86
+  sets.push_back(&kSse2EncodeKernels);
+#endif
+  return sets;
+}
+
+// Noise, and for each coefficient the two blocks that drive it furthest: an odd number in all.
+std::vector<Block> sample_blocks() {
+  std::vector<Block> blocks(2 * kBlockSize + 501);
+  Random random;
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    const auto wave = [](int frequency, int at) {
+      return std::cos((2 * at + 1) * frequency * std::numbers::pi / 16);
+    };
+    for (int i = 0; i < kBlockSize; ++i) {
+      const bool high = (wave(n % 8, i % 8) * wave(n / 8 % 8, i / 8) > 0) == (n < kBlockSize);
+      blocks[n][i] = n < 2 * kBlockSize ? (high ? 127 : -128) : random.between(-128, 127);
+    }
+  }
+  return blocks;
+}
+
+TEST(EncodeKernels, ExportedTransformsEqualTheReference) {
+  for (const Block& samples : sample_blocks()) {
+    for (const auto& [ours, reference] :
+         {std::pair{&xjpeg_fdct_islow, &jpeg_fdct_islow}, {&xjpeg_fdct_ifast, &jpeg_fdct_ifast}}) {
+      Block actual = samples, expected = samples;
+      ours(actual.data());
+      reference(expected.data());
+      ASSERT_EQ(actual, expected);
+    }
+  }
+}
+
+TEST(EncodeKernels, TheEncodersTransformTruncatesRowsZeroAndFourOnly) {
+  int truncated = 0;
+  for (Block actual : sample_blocks()) {
+    Block rounded = actual;
+    kPortableEncodeKernels.forward_dct(actual.data(), 1);
+    jpeg_fdct_islow(rounded.data());
+    for (int i = 0; i < kBlockSize; ++i) {
+      const int loss = rounded[i] - actual[i];
+      ASSERT_TRUE(loss == 0 || (loss == 1 && i / 8 % 4 == 0)) << i;
+      truncated += loss;
+    }
+  }
+  EXPECT_GT(truncated, 2000);  // half of the 12 such coefficients that have a fraction
+}
+
+TEST(EncodeKernels, ForwardDctsAgree) {
+  std::vector<Block> expected = sample_blocks();
+  kPortableEncodeKernels.forward_dct(expected[0].data(), expected.size());
+  for (const EncodeKernels* set : runnable_sets()) {
+    std::vector<Block> actual = sample_blocks();
+    set->forward_dct(actual[0].data(), actual.size());
+    EXPECT_TRUE(actual == expected);
+  }
+}
+
+TEST(EncodeKernels, LevelShiftsAgree) {
+  const GuardedBuffer samples(make_noise(8 * 32));
+  const uint8_t* rows[8];
+  for (int y = 0; y < 8; ++y) rows[y] = samples.data() + 32 * y;
+  Block expected, actual;
+  convsamp(rows, 24, expected.data());
+  EXPECT_EQ(expected[63], samples[255] - 128);
+  for (const EncodeKernels* set : runnable_sets()) {
+    set->level_shift(rows, 24, actual.data());
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+TEST(EncodeKernels, QuantisersRoundHalvesAwayFromZeroInPlace) {
+  alignas(32) uint16_t divisors[kDivisorTableSize];
+  Random random;
+  for (int divisor = 8; divisor <= 8 * 255; divisor += 8) {
+    Block values, expected, actual;
+    for (int i = 0; i < kBlockSize; ++i) {
+      ASSERT_TRUE(compute_reciprocal(divisor, divisors + i));
+      // On both sides of a rounding step, where an inexact reciprocal shows.
+      const int step = random.between(0, 8192 / divisor) * divisor + divisor / 2;
+      values[i] = (step - i % 2) * (i & 2 ? -1 : 1);
+      expected[i] = std::lround(static_cast<double>(values[i]) / divisor);
+    }
+    quantize(actual.data(), divisors, values.data());
+    ASSERT_EQ(actual, expected) << divisor;
+    for (const EncodeKernels* set : runnable_sets()) {
+      actual = values;
+      set->quantize(actual.data(), divisors, actual.data());
+      ASSERT_EQ(actual, expected) << divisor;
+    }
+  }
+}
+
+TEST(EncodeKernels, ColourConvertersAgreeAndStayInsideTheirRows) {
+  for (uint32_t width = 1; width <= 70; ++width) {
+    const GuardedBuffer pixels(make_noise(4 * width, width));
+    const auto convert = [&](EncodeKernels::RgbToYcc* kernel) {
+      const size_t padded = (width + 31) / 32 * 32;
+      const GuardedBuffer y(padded), cb(padded), cr(padded);
+      uint8_t* rows[] = {y.data(), cb.data(), cr.data(), pixels.data()};
+      uint8_t* const* planes[] = {rows, rows + 1, rows + 2};
+      kernel(width, rows + 3, planes, 0, 1);
+      Bytes all;
+      for (int c = 0; c < 3; ++c) all.insert(all.end(), rows[c], rows[c] + width);
+      return all;
+    };
+    for (const EncodeKernels* set : runnable_sets()) {
+      EXPECT_EQ(convert(set->rgbx_to_ycc), convert(kPortableEncodeKernels.rgbx_to_ycc)) << width;
+      EXPECT_EQ(convert(set->bgrx_to_ycc), convert(kPortableEncodeKernels.bgrx_to_ycc)) << width;
+    }
+  }
+}
+
+// The vector coder's state is private to its library; this is the check that we still share it.
+TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
+  Random random;
+  HuffmanCodes codes;
+  for (int symbol = 0; symbol < 256; ++symbol) {
+    codes.length[symbol] = random.between(1, 16);
+    codes.code[symbol] = (random.next() | random.next()) & ((1 << codes.length[symbol]) - 1);
+  }
+  std::vector<Block> blocks(600);
+  for (Block& block : blocks) {
+    const int sparseness = 1 << random.between(0, 7);
+    for (int16_t& value : block) {
+      value = random.between(1, sparseness) == 1
+                  ? random.between(-1023, 1023) / (1 << random.between(0, 9))
+                  : 0;
+    }
+  }
+  const auto code_all = [&](const EncodeKernels& set) {
+    Bytes out(blocks.size() * 500);
+    BitWriter writer{out.data()};
+    for (size_t n = 0; n < blocks.size(); ++n) {
+      writer.next =
+          set.encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
+      if (n % 3 == 0) writer.put((1 << n % 25) - 1, n % 25);
+      if (n % 5 == 0) writer.drain();
+      if (n % 7 == 0) writer.put_restart_marker(n);
+    }
+    writer.finish();
+    return Bytes(out.data(), writer.next);
+  };
+  for (const EncodeKernels* set : runnable_sets()) {
+    EXPECT_EQ(code_all(*set), code_all(kPortableEncodeKernels));
+  }
+}
+
+TEST(EncodeKernels, MagnitudeMasksAgree) {
+  for (Block block : sample_blocks()) {
+    for (int i = 0; i < kBlockSize; ++i) block[i] = i % 3 ? block[i] / 16 : block[i] * 8;
+    for (const int limit : {1, 2, 4, 127}) {
+      ASSERT_EQ(magnitude_mask(block.data(), limit), portable_magnitude_mask(block.data(), limit));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace xjpeg::testing
