@@ -9,6 +9,7 @@
 #include "decoder/control/setup/scan_list.h"
 #include "decoder/frontend/dec_record.h"
 #include "decoder/frontend/jpeg_info_life.h"
+#include "decoder/output/output_stage.h"
 #include "platform/error.h"
 #include "xjpeg/decode.h"
 
@@ -40,6 +41,7 @@ bool decode_rows(JpegInfo& ji) {
     return false;
   }
   // Half a picture is worth showing.
+  flush_store(ji);
   const Rect needed = ji.geometry.needed;
   return 2 * (ji.main_buffer.output_scanline - needed.y) >= needed.height;
 }

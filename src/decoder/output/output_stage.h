@@ -52,7 +52,11 @@ void place_output(JpegInfo& ji, const Placement& placement);
 XJPEG_API void DORVJ_SetupUpsample(JpegInfo* ji, uint8_t** out_rows, uint32_t* out_row_ctr,
                                    uint32_t out_rows_avail);
 
-// Takes rows in the same way, but neither reads nor writes any.
+// Moves the rows that a turned picture has gathered into the buffer. The stage does so at the row
+// limit; this is for a pass that ends short of it and is still to be shown.
+void flush_store(JpegInfo& ji);
+
+// Takes rows as DORVJ_SetupUpsample does, but neither reads nor writes any.
 XJPEG_API void DORVJ_SkipRowUpsample(JpegInfo* ji, uint8_t** out_rows, uint32_t* out_row_ctr,
                                      uint32_t out_rows_avail);
 

@@ -14,7 +14,4 @@ void store_ycc(JpegInfo& ji, PixelFormat format, const YccRow& row);
 void store_rgb(JpegInfo& ji, const RgbRow& row);
 void store_gray(JpegInfo& ji, const uint8_t* row, int width);
 
-// Moves the gathered rows of a turned picture into the buffer.
-void flush_store(JpegInfo& ji);
-
 }  // namespace xjpeg
