@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "decoder/frontend/dec_record.h"
-#include "decoder/frontend/source_reader.h"
+#include "platform/source_reader.h"
 #include "support/files.h"
 #include "support/guarded_buffer.h"
 #include "support/memory_stream.h"
