@@ -3,6 +3,7 @@
 #define XJPEG_XJPEG_H_
 
 #include "xjpeg/api.h"
+#include "xjpeg/bands.h"
 #include "xjpeg/dec_handle.h"
 #include "xjpeg/dec_info.h"
 #include "xjpeg/decode.h"
