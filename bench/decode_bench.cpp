@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "decode_peers.h"
+#include "support/heap.h"
 
 namespace xjpeg::bench {
 namespace {
@@ -87,6 +88,23 @@ Case::Standalone generated(int width, int height) {
   };
 }
 
+// The heap that a 24-megapixel decode holds beside its input and output.
+Case::Standalone memory_of(FileOf file_of, DecOption option) {
+  return [=](Race& race) {
+    const Photo photo = Photo::generate(6000, 4000);
+    const Bytes jpeg = file_of(photo);
+    Bytes out(photo.rgba().pixels.size());
+    const DecInfoPtr record = open_record(jpeg, XJPEG_RGBA8888, option);
+    const Work work = [&] {
+      return TOVEKDORV_DecodeJPEG(record.get(), out.data(), photo.width(), photo.height());
+    };
+    const size_t peak = testing::peak_heap_of(*record, work);
+    race.run(work);
+    race.note = "peak heap " + std::to_string(peak >> 10) + " KiB";
+    TOVEKDORV_DestroyJpegInfo(record.get());
+  };
+}
+
 const Case kCases[] = {
     {"decode to RGBA", to_rgba(as_given, 1)},
     {"decode to RGBA, restart markers", to_rgba(with_restarts, 1)},
@@ -106,6 +124,11 @@ const Case kCases[] = {
     {"size 1 megapixel", generated(1152, 864)},
     {"size 12 megapixels", generated(4000, 3000)},
     {"size 48 megapixels", generated(8000, 6000)},
+    {"memory, 24 megapixels", memory_of(as_given, 0)},
+    {"memory, 24 megapixels, progressive", memory_of(as_progressive, 0)},
+    {"memory, 24 megapixels, with a region map", memory_of(as_given, XJPEG_OPTION_REGION_MAP)},
+    {"memory, 24 megapixels, progressive with a map",
+     memory_of(as_progressive, XJPEG_OPTION_REGION_MAP)},
 };
 
 }  // namespace

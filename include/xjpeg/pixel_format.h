@@ -27,6 +27,9 @@ enum {
 
 /* Clockwise turns, as they stand in a decode's option word. */
 typedef uint32_t Rotation;
-enum { XJPEG_ROTATE_0 = 0, XJPEG_ROTATE_90 = 4, XJPEG_ROTATE_180 = 8, XJPEG_ROTATE_270 = 12 };
+#define XJPEG_ROTATE_0 0
+#define XJPEG_ROTATE_90 4
+#define XJPEG_ROTATE_180 8
+#define XJPEG_ROTATE_270 12
 
 #endif

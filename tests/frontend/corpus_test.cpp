@@ -9,7 +9,7 @@
 #include "decoder/frontend/exif_reader.h"
 #include "decoder/frontend/thumbnail_locator.h"
 #include "frontend/any_input.h"
-#include "frontend/segment_builder.h"
+#include "support/segment_builder.h"
 
 namespace xjpeg::testing {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "decoder/frontend/tiff.h"
 #include "frontend/any_input.h"
-#include "frontend/segment_builder.h"
 #include "support/fault_injection.h"
+#include "support/segment_builder.h"
 
 namespace xjpeg::testing {
 namespace {

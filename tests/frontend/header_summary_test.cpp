@@ -5,8 +5,8 @@
 #include <bit>
 
 #include "frontend/any_input.h"
-#include "frontend/segment_builder.h"
 #include "support/fault_injection.h"
+#include "support/segment_builder.h"
 #include "xjpeg/error.h"
 
 namespace xjpeg::testing {

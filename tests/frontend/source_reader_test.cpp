@@ -1,9 +1,9 @@
 // The reader over every kind of input, and the marker search on top of it.
 #include "decoder/frontend/markers.h"
 #include "frontend/any_input.h"
-#include "frontend/segment_builder.h"
 #include "support/fault_injection.h"
 #include "support/picture.h"
+#include "support/segment_builder.h"
 
 namespace xjpeg::testing {
 namespace {

@@ -2,8 +2,8 @@
 #include "decoder/frontend/thumbnail_locator.h"
 
 #include "frontend/any_input.h"
-#include "frontend/segment_builder.h"
 #include "support/picture.h"
+#include "support/segment_builder.h"
 
 namespace xjpeg::testing {
 namespace {

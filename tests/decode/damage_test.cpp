@@ -1,0 +1,182 @@
+// Headers and data that are wrong or cut short, and decodes that are stopped.
+#include <gtest/gtest.h>
+
+#include "decode/expected.h"
+#include "decoder/frontend/markers.h"
+#include "support/heap.h"
+#include "support/jpeg_surgery.h"
+#include "support/log_capture.h"
+#include "support/reference_decoder.h"
+
+namespace xjpeg::testing {
+namespace {
+
+using namespace marker;
+
+constexpr Size kSize{64, 48};
+
+// Sets the byte `offset` bytes behind the first byte of the n-th marker `code`.
+Bytes patched(Bytes jpeg, uint8_t code, size_t offset, uint8_t value, size_t n = 0) {
+  jpeg[find_markers(jpeg, code).at(n) + offset] = value;
+  return jpeg;
+}
+
+TEST(Header, LogsWhyItIsRefused) {
+  const Bytes jpeg = make_jpeg({.restart_interval = 4});
+  const struct {
+    const char* what;
+    Bytes file;
+    int cause;
+  } cases[] = {
+      {"no Huffman table", without_segments(jpeg, kDht), 19405},
+      {"no quantisation table", without_segments(jpeg, kDqt), 19423},
+      {"no frame", without_segments(jpeg, kSof0), 19398},
+      {"arithmetic coding", patched(jpeg, kSof0, 1, 0xC9), 19398},
+      {"no scan", truncated(jpeg, find_markers(jpeg, kSos)[0]), 19326},
+      {"12-bit samples", patched(jpeg, kSof0, 4, 12), 19326},
+      {"higher than 50000", patched(jpeg, kSof0, 5, 0xC4), 19326},
+      {"sampling factor 5", patched(jpeg, kSof0, 11, 0x51), 19326},
+      {"quantisation table 4", patched(jpeg, kSof0, 12, 4), 19326},
+      {"DQT too long", patched(jpeg, kDqt, 3, 68), 19326},
+      {"DHT of class 2", patched(jpeg, kDht, 4, 0x20), 19326},
+      {"DRI too long", patched(jpeg, kDri, 3, 5), 19326},
+      {"Huffman table 4", patched(jpeg, kSos, 6, 0x04), 19417},
+      {"unknown component", patched(jpeg, kSos, 5, 9), 19417},
+      {"component twice", patched(jpeg, kSos, 7, 1), 19417},
+  };
+  for (const auto& [what, file, cause] : cases) {
+    const Record record(file);
+    const LogCapture log;
+    EXPECT_FALSE(record.decode(kSize)) << what;
+    EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED) << what;
+    EXPECT_EQ(log.text(), "[DORVJ_ParseHeader:" + std::to_string(cause) + "]\n") << what;
+  }
+}
+
+TEST(Header, RefusesFramesThatCannotBeDecodedWhole) {
+  const Bytes jpeg = make_jpeg({.sampling = k420});
+  const Bytes progressive = make_jpeg({.progressive = true});
+  const Bytes three_scans = make_jpeg({.scans = scan_per_component_script(3)});
+  Bytes second_frame = progressive;
+  second_frame.insert(second_frame.end() - 2, jpeg.begin() + 2, jpeg.end());
+  const std::pair<const char*, Bytes> cases[] = {
+      {"four components of no known meaning",
+       make_jpeg({.color = FixtureColor::kCmyk, .color_marker = false})},
+      {"no height", patched(jpeg, kSof0, 6, 0)},
+      {"sampling factors 3 and 2", patched(patched(jpeg, kSof0, 11, 0x31), kSof0, 14, 0x21)},
+      {"more than ten blocks", patched(jpeg, kSof0, 11, 0x44)},
+      {"undefined Huffman table", patched(jpeg, kSos, 6, 0x02)},
+      {"undefined quantisation table", patched(jpeg, kSof0, 12, 2)},
+      {"too many short codes", patched(patched(jpeg, kDht, 5, 3), kDht, 7, 2)},
+      {"a component without a scan", truncated(three_scans, find_markers(three_scans, kSos)[2])},
+      {"a first scan with DC and AC", patched(progressive, kSos, 12, 5)},
+      {"a band that ends before it starts", patched(progressive, kSos, 8, 0, 1)},
+      {"a band past the block", patched(progressive, kSos, 8, 64, 1)},
+      {"a refinement by two bits", patched(progressive, kSos, 9, 0x20, 5)},
+      {"a point transform of 14", patched(progressive, kSos, 9, 14, 1)},
+      {"a second frame", second_frame},
+  };
+  for (const auto& [what, file] : cases) {
+    EXPECT_FALSE(Record(file).decode(kSize)) << what;
+    const Record in_two_steps(file);
+    EXPECT_FALSE(TOVEKDORV_SkiaInitializeJPEG(in_two_steps.get(), 1) &&
+                 in_two_steps.into(kSize,
+                                   [&](uint8_t* out) {
+                                     return TOVEKDORV_SkiaDecodeJPEG(in_two_steps.get(), out, 1);
+                                   }))
+        << what;
+  }
+}
+
+TEST(Header, ToleratesHarmlessOddities) {
+  const Bytes grey = make_jpeg({.color = FixtureColor::kGray});
+  const Bytes rgb = make_jpeg({.color = FixtureColor::kRgb});
+  const Bytes progressive = make_jpeg({.progressive = true});
+  Bytes with_trailer = progressive;
+  with_trailer.insert(with_trailer.end(), grey.begin(), grey.end());
+  const std::tuple<const char*, Bytes, Bytes> cases[] = {
+      {"the only quantisation table has number 2", patched(grey, kDqt, 4, 2), grey},
+      {"a band in a sequential scan", patched(grey, kSos, 7, 5), grey},
+      {"RGB known only by its component names", without_segments(rgb, kApp14), rgb},
+      {"no EOI", truncated(grey, grey.size() - 2), grey},
+      {"another picture after EOI", with_trailer, progressive},
+  };
+  for (const auto& [what, odd, plain] : cases) {
+    EXPECT_TRUE(Record(odd).decode(kSize) == Record(plain).decode(kSize).value()) << what;
+  }
+}
+
+TEST(Damage, LostAndStrayRestartMarkersGiveTheReferencesPicture) {
+  const Bytes jpeg = make_jpeg({.restart_interval = 3});
+  for (int ahead = 1; ahead < 8; ++ahead) {
+    const Bytes wrong = patched(jpeg, kRst0 + 2, 1, kRst0 + (2 + ahead) % 8);
+    EXPECT_TRUE(Record(wrong).decode(kSize) == reference_decode(wrong).pixels) << ahead;
+  }
+  Bytes short_interval = jpeg;
+  const auto marker = short_interval.begin() + find_markers(jpeg, kRst0 + 4)[0];
+  short_interval.erase(marker - 30, marker);
+  EXPECT_TRUE(Record(short_interval).decode(kSize) == reference_decode(short_interval).pixels);
+}
+
+TEST(Damage, AFileMayEndWithinItsLastFifteenRows) {
+  for (const int height : {47, 48}) {  // the last iMCU row has 15 rows, or 16
+    const Bytes jpeg = make_jpeg({.height = height, .sampling = k420, .restart_rows = 1});
+    const size_t last_row = find_markers(jpeg, kRst0 + 1)[0];
+    EXPECT_FALSE(Record(truncated(jpeg, last_row - 5)).decode({64, height}));
+    const auto cut = Record(truncated(jpeg, last_row + 5), XJPEG_GRAY8).decode({64, height});
+    ASSERT_EQ(cut.has_value(), height == 47);
+    if (!cut) continue;
+    Bytes expected = Record(jpeg, XJPEG_GRAY8).decode({64, height}).value();
+    std::fill(expected.begin() + 32 * 64, expected.end(), 128);
+    EXPECT_TRUE(*cut == expected);
+  }
+}
+
+TEST(Damage, AFailedReadIsNeverTolerated) {
+  const Bytes jpeg = make_jpeg();
+  MemoryStream stream(jpeg, {.fail_at = static_cast<int32_t>(jpeg.size()) - 20});
+  DecInfo* info = TOVEKDORV_CreateDecInfoWithStream(&stream, stream.size(), MemoryStream::read,
+                                                    MemoryStream::skip, stream.rewind_callback(),
+                                                    XJPEG_GRAY8, 0);
+  Bytes out(64 * 48);
+  EXPECT_EQ(TOVEKDORV_DecodeJPEG(info, out.data(), 64, 48), 0);
+  TOVEKDORV_DestroyDecInfo(info);
+}
+
+TEST(Stopping, TheProgressCheckSeesTheRowsAndEndsAnyDecode) {
+  static std::vector<uint32_t> seen;
+  for (const bool progressive : {false, true}) {
+    const Record record(make_jpeg({.progressive = progressive}));
+    record->check_fn = [](DecInfo*, uint32_t rows) -> uint32_t {
+      return seen.push_back(rows), rows < 16;
+    };
+    seen.clear();
+    EXPECT_FALSE(record.decode(kSize));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0, 8, 16}));
+  }
+}
+
+TEST(Stopping, TheCancelWordEndsOneDecodeButNotTheNext) {
+  const Record record(make_jpeg());
+  record->check_fn = [](DecInfo* info, uint32_t) -> uint32_t {
+    return info->cancel = XJPEG_CANCELLED;
+  };
+  EXPECT_FALSE(record.decode(kSize));
+  record->check_fn = nullptr;
+  EXPECT_TRUE(record.decode(kSize));
+}
+
+// All coefficients of this frame would take 2.9 MB.
+TEST(Memory, AProgressiveDecodeHoldsOneRowOfCoefficients) {
+  const Size size{6000, 160};
+  const Record record(make_jpeg(
+      {.width = size.width, .height = size.height, .sampling = k420, .progressive = true}));
+  const GuardedBuffer out(buffer_bytes(XJPEG_RGBA8888, size));
+  const size_t peak = peak_heap_of(*record.get(), [&] {
+    EXPECT_EQ(TOVEKDORV_DecodeJPEG(record.get(), out.data(), size.width, size.height), 1);
+  });
+  EXPECT_LT(peak, 1u << 20);
+}
+
+}  // namespace
+}  // namespace xjpeg::testing

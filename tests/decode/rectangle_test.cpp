@@ -1,0 +1,219 @@
+// One rule: a rectangle is the crop of the whole decode, with a region map and without.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "decode/expected.h"
+#include "platform/arithmetic.h"
+#include "support/jpeg_surgery.h"
+
+namespace xjpeg::testing {
+namespace {
+
+// More than 16 MCUs wide at any sampling that has a map, so that rows are entered in the middle.
+constexpr Size kSize{421, 75};
+
+std::vector<Rect> rectangles_in(Size size, Random& random) {
+  std::vector<Rect> rects{{0, 0, size.width, size.height},
+                          {size.width - 1, size.height - 1, 1, 1},
+                          {0, size.height - 1, size.width, 1},
+                          {size.width - 1, 0, 1, size.height}};
+  while (rects.size() < 8) {
+    const int x = random.between(0, size.width - 1), y = random.between(0, size.height - 1);
+    rects.push_back({x, y, random.between(1, size.width - x), random.between(1, size.height - y)});
+  }
+  return rects;
+}
+
+::testing::Message describe(Size size, Rect r) {
+  return ::testing::Message() << r.width << "x" << r.height << "+" << r.x << "+" << r.y << " of "
+                              << size.width << "x" << size.height;
+}
+
+// Compares all of an RGB picture, and the luma of any other.
+bool is_crop(const std::optional<Bytes>& part, const Bytes& whole, PixelFormat format, Size size,
+             Rect rect) {
+  const Bytes expected = crop(whole, size.width, std::max(1, rgb_pixel_bytes(format)), rect);
+  return part && std::equal(expected.begin(), expected.end(), part->begin());
+}
+
+constexpr PixelFormat kFormats[] = {XJPEG_RGBA8888, XJPEG_RGB565, XJPEG_ARGB8888, XJPEG_GRAY8,
+                                    XJPEG_I420,     XJPEG_NV21,   XJPEG_I440};
+
+// Exact scales, resampled ones (to under 100 pixels, which samples differently), and an
+// enlargement.
+constexpr Size kWholeSizes[] = {kSize,     {211, 38}, {105, 19}, {53, 9},
+                                {300, 50}, {90, 30},  {450, 90}};
+
+TEST(Rectangle, IsTheCropOfTheWholeDecode) {
+  Random random;
+  for (const auto& [name, options] : file_kinds(kSize)) {
+    const Bytes jpeg = make_jpeg(options);
+    for (Size size : kWholeSizes) {
+      const PixelFormat format = kFormats[random.between(0, std::size(kFormats) - 1)];
+      const Rotation turn = is_rgb(format) ? XJPEG_ROTATE_90 * random.between(0, 3) : 0;
+      if (turn & XJPEG_ROTATE_90) size = size.transposed();
+      Record record(jpeg, format, XJPEG_FIT_STRETCH | turn, kInputKinds[random.between(0, 3)]);
+      const Bytes whole = record.decode(size).value();
+      for (const Rect rect : rectangles_in(size, random)) {
+        record.select(rect);
+        EXPECT_TRUE(is_crop(record.decode(size), whole, format, size, rect))
+            << name << ", format " << format << ", rotation " << turn << ", "
+            << describe(size, rect);
+      }
+    }
+  }
+}
+
+TEST(Region, IsTheCropOfTheWholeDecode) {
+  Random random;
+  for (const auto& [name, options] : file_kinds(kSize)) {
+    const Bytes jpeg = make_jpeg(options);
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP | XJPEG_FIT_STRETCH,
+                        random.between(0, 1) ? InputKind::kMemory : InputKind::kPath);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), options.sampling[0].h <= 3) << name;
+    if (options.sampling[0].h > 3) continue;
+
+    for (const int sample : {1, 2, 3, 4, 8, 16, 32, 64}) {
+      const Size size{divide_nearest(kSize.width, sample), divide_nearest(kSize.height, sample)};
+      const PixelFormat format = record->out_format =
+          kFormats[random.between(0, std::size(kFormats) - 1)];
+      // The decode of the map's owner is the only whole one below 1/8, and the only one that has
+      // the region's kernel for a progressive frame at 1/2.
+      const Bytes own = record.decode(size).value();
+      const Bytes plain = Record(jpeg, format, XJPEG_FIT_STRETCH).decode(size).value();
+      const bool same_kernels =
+          sample <= 8 && !(name.starts_with("progressive") && (sample == 2 || sample == 3));
+      EXPECT_TRUE(!same_kernels || own == plain) << name << " at 1/" << sample;
+      for (const Rect rect : rectangles_in(size, random)) {
+        EXPECT_TRUE(is_crop(record.decode_region(size, rect, sample), own, format, size, rect))
+            << name << ", format " << format << ", " << describe(size, rect);
+      }
+    }
+  }
+}
+
+TEST(Region, ProgressiveHalfScaleDiffersOnlyByItsKernel) {
+  const Bytes jpeg = make_jpeg({.width = 128, .height = 96, .sampling = k420, .progressive = true});
+  const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  EXPECT_LT(mean_difference(record.decode({64, 48}).value(), Record(jpeg).decode({64, 48}).value()),
+            1.5);
+}
+
+TEST(Region, HasMapsForThirtyScansOfTallComponents) {
+  JpegOptions options{
+      .width = 150, .height = 50, .color = FixtureColor::kGray, .sampling = {{{1, 3}}}};
+  options.scans = {{{0}, 0, 0}};
+  for (int k = 1; k < 30; ++k) options.scans.push_back({{0}, k, k < 29 ? k : 63});
+  const Bytes jpeg = make_jpeg(options);
+  const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+  const Rect rect{131, 27, 19, 23};
+  EXPECT_TRUE(record.decode_region({150, 50}, rect, 1) ==
+              crop(expected_rgba(jpeg, options.color).pixels, 150, 4, rect));
+}
+
+TEST(Region, ClipsAtThePicturesEdgeAndRefusesWhatLiesOutside) {
+  const Bytes jpeg = make_jpeg({.sampling = k420});
+  const Record record(jpeg, XJPEG_GRAY8, XJPEG_OPTION_REGION_MAP);
+  const Bytes whole = record.decode({64, 48}).value();
+  Bytes expected(4 * 3, GuardedBuffer::kDefaultFill);
+  std::copy_n(&whole[47 * 64 + 62], 2, expected.begin());
+  EXPECT_TRUE(record.decode_region({64, 48}, {62, 47, 4, 3}, 1) == expected);
+  for (const Rect rect : {Rect{64, 0, 4, 4},
+                          {0, 48, 4, 4},
+                          {-1, 0, 4, 4},
+                          {0, 0, 0, 4},
+                          {INT32_MAX, INT32_MAX, 4, 4}}) {
+    EXPECT_FALSE(record.decode_region({64, 48}, rect, 1)) << describe(Size{64, 48}, rect);
+  }
+}
+
+TEST(Region, NeedsAMapAndGetsOneAttemptAtIt) {
+  const Bytes jpeg = make_jpeg({.width = 64, .height = 200});
+  const Rect rect{0, 0, 8, 8};
+  EXPECT_EQ(TOVEKDORV_ScanHuffmanInfo(Record(jpeg).get()), 0) << "without the option";
+
+  const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  EXPECT_FALSE(record.decode_region({64, 200}, rect, 1));
+  EXPECT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+  EXPECT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 0);
+  EXPECT_TRUE(record.decode_region({64, 200}, rect, 1));
+
+  const Record cut(truncated(jpeg, jpeg.size() / 2), XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  const Record cancelled(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  cancelled->cancel = XJPEG_CANCELLED;
+  for (const Record* failed : {&cut, &cancelled}) {
+    EXPECT_EQ(TOVEKDORV_ScanHuffmanInfo(failed->get()), 0);
+    EXPECT_FALSE(failed->decode_region({64, 200}, rect, 1));
+    EXPECT_FALSE(failed->decode({64, 200}));
+  }
+}
+
+// Near the bottom, where data that merely ends would be tolerated.
+TEST(Region, FailsWhenTheFileHasShrunkSinceItsMapWasBuilt) {
+  const Record record(make_jpeg(), XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP, InputKind::kPath);
+  ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+  ASSERT_EQ(truncate(record->io->path_copy, 700), 0);
+  EXPECT_FALSE(record.decode_region({64, 48}, {0, 44, 8, 4}, 1));
+}
+
+TEST(Region, ChildrenOfOneParentRunAtOnce) {
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_jpeg({.width = kSize.width,
+                                  .height = kSize.height,
+                                  .sampling = k420,
+                                  .progressive = progressive});
+    const Bytes whole = expected_rgba(jpeg, FixtureColor::kYCbCr).pixels;
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP, InputKind::kPath);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+    std::vector<std::jthread> threads;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      threads.emplace_back([&, seed] {
+        Random random(seed);
+        for (const Rect rect : rectangles_in(kSize, random)) {
+          EXPECT_TRUE(record.decode_region(kSize, rect, 1) == crop(whole, kSize.width, 4, rect));
+        }
+      });
+    }
+  }
+}
+
+// Skipping, jumping to restart markers and snapshots must all meet damage as the plain decoder
+// does.
+TEST(Rectangle, IsTheCropOfADamagedFileToo) {
+  Random random(3);
+  const JpegOptions variants[] = {{},
+                                  {.restart_interval = 2},
+                                  {.restart_rows = 1},
+                                  {.progressive = true, .scan_restart_intervals = {0, 9}}};
+  for (JpegOptions options : variants) {
+    options.width = kSize.width, options.height = kSize.height, options.sampling = k420;
+    const Bytes sound = make_jpeg(options);
+    const int data = static_cast<int>(segment_end(sound, find_markers(sound, 0xDA)[0]));
+    int decoded = 0;
+    for (int round = 0; round < 30; ++round) {
+      Bytes jpeg = sound;
+      const int at = random.between(data, static_cast<int>(jpeg.size()) - 8);
+      const Bytes patches[] = {
+          make_noise(3, round), {0xFF, 0xFF, 0xFF, 0x00}, {0xFF, uint8_t(0xD0 + round % 8)}};
+      std::ranges::copy(patches[round % 3], jpeg.begin() + at);
+      Record record(jpeg);
+      const auto whole = record.decode(kSize);
+      if (!whole) continue;
+      ++decoded;
+      const Record mapped(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+      TOVEKDORV_ScanHuffmanInfo(mapped.get());
+      const Rect rect{270, 35, 100, 40};
+      record.select(rect);
+      EXPECT_TRUE(is_crop(record.decode(kSize), *whole, XJPEG_RGBA8888, kSize, rect)) << round;
+      EXPECT_TRUE(
+          is_crop(mapped.decode_region(kSize, rect, 1), *whole, XJPEG_RGBA8888, kSize, rect))
+          << round;
+    }
+    EXPECT_GT(decoded, 10);
+  }
+}
+
+}  // namespace
+}  // namespace xjpeg::testing

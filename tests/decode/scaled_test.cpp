@@ -1,0 +1,285 @@
+// Decoding to other sizes: DCT scales, decode modes, fit policies, orientation and thumbnails.
+#include <gtest/gtest.h>
+
+#include "decode/expected.h"
+#include "platform/arithmetic.h"
+#include "support/jpeg_surgery.h"
+#include "support/reference_decoder.h"
+#include "support/segment_builder.h"
+
+namespace xjpeg::testing {
+namespace {
+
+// Ramps, so that a picture that is out of place by one output pixel is far from its box filter.
+Picture ramps(Size size, FixtureColor color) {
+  const int channels = color == FixtureColor::kGray ? 1 : color >= FixtureColor::kCmyk ? 4 : 3;
+  Picture picture{size.width, size.height, channels, Bytes(size.width * size.height * channels)};
+  const auto wave = [](int at, int period) {
+    return 30 + std::abs(at % period * 400 / period - 200);
+  };
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const int shade = (wave(x, size.width / 2) + wave(y, size.height / 2)) / 2;
+      for (int c = 0; c < channels; ++c) {
+        picture.at(x, y)[c] =
+            static_cast<uint8_t>(c == 3 ? 250 : shade + (c == 0) * 20 * x / size.width);
+      }
+    }
+  }
+  return picture;
+}
+
+int largest_difference(const Bytes& a, const Bytes& b) {
+  int largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b.at(i)));
+  return largest;
+}
+
+Size divided(Size size, int by) {
+  return {divide_nearest(size.width, by), divide_nearest(size.height, by)};
+}
+
+// Such a frame's luma is coarser than the scale, and so than the box filter.
+bool has_coarse_luma(const JpegOptions& options) {
+  return options.sampling[0].h < options.sampling[1].h;
+}
+
+TEST(Scaled, EveryScaleShowsThePicture) {
+  const Size size{200, 136};
+  for (const auto& [name, options] : file_kinds(size)) {
+    const Bytes jpeg = make_jpeg(ramps(size, options.color), options);
+    const Picture full = expected_rgba(jpeg, options.color);
+    for (const int by : {2, 4, 8}) {
+      if (by == 8 && has_coarse_luma(options)) continue;
+      const auto ours = Record(jpeg).decode(divided(size, by));
+      ASSERT_TRUE(ours) << name << " at 1/" << by;
+      const Bytes expected = box_filtered(full, divided(size, by)).pixels;
+      EXPECT_LT(mean_difference(*ours, expected), 1.5) << name << " at 1/" << by;
+      EXPECT_LE(largest_difference(*ours, expected), 8) << name << " at 1/" << by;
+    }
+  }
+}
+
+TEST(Scaled, AnEighthOfFullChromaIsTheReferences) {
+  const Bytes jpeg = make_jpeg({.width = 200, .height = 136, .restart_interval = 9});
+  EXPECT_TRUE(Record(jpeg).decode({25, 17}) == reference_decode(jpeg, {.scale_eighths = 1}).pixels);
+}
+
+// Only a region decoder goes below 1/8. The last strip and the last cell are incomplete.
+TEST(Scaled, ScalesBelowAnEighthShowThePicture) {
+  const Size size{448, 320};
+  for (const auto& [name, options] : file_kinds(size)) {
+    if (options.sampling[0].h > 3 || has_coarse_luma(options)) continue;
+    const Bytes jpeg = make_jpeg(ramps(size, options.color), options);
+    const Picture full = expected_rgba(jpeg, options.color);
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+    for (const int by : {16, 32, 64}) {
+      const auto ours = record.decode(divided(size, by));
+      ASSERT_TRUE(ours) << name << " at 1/" << by;
+      EXPECT_LE(largest_difference(*ours, box_filtered(full, divided(size, by)).pixels), 10)
+          << name << " at 1/" << by;
+    }
+  }
+}
+
+std::optional<Bytes> decode_in_two_steps(const Record& record, int sample_size) {
+  if (!TOVEKDORV_SkiaInitializeJPEG(record.get(), sample_size)) return {};
+  return record.into({record->out_width, record->out_height}, [&](uint8_t* out) {
+    return TOVEKDORV_SkiaDecodeJPEG(record.get(), out, sample_size);
+  });
+}
+
+// The modes reach 3/8 and 1/16; the frame has an odd number of MCUs each way.
+TEST(TwoSteps, EveryModeFillsTheAnnouncedSizeWithThePicture) {
+  const Size size{1032, 1032};
+  const JpegOptions variants[] = {{.sampling = k420},
+                                  {.sampling = k422},
+                                  {},
+                                  {.color = FixtureColor::kGray},
+                                  {.sampling = k420, .progressive = true}};
+  for (const JpegOptions& options : variants) {
+    const Bytes jpeg = make_jpeg(ramps(size, options.color), options);
+    const Picture full = expected_rgba(jpeg, options.color);
+    for (const int by : {2, 8}) {
+      const Bytes expected = box_filtered(full, divided(size, by)).pixels;
+      const auto plain = decode_in_two_steps(Record(jpeg), by);
+      for (const DecMode mode : {XJPEG_MODE_SMALLER, XJPEG_MODE_SMALLEST, XJPEG_MODE_EIGHTH}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "variant " << &options - variants << " at 1/" << by << ", mode " << mode);
+        const Record record(jpeg);
+        TOVEKDORV_SetDecMode(record.get(), mode);
+        const auto ours = decode_in_two_steps(record, by);
+        ASSERT_TRUE(ours);
+        EXPECT_LE(largest_difference(*ours, expected), 18);  // the ramps over two samples at 1/16
+        if (!options.progressive && (by == 2 || mode != XJPEG_MODE_EIGHTH)) {
+          EXPECT_FALSE(ours == plain) << "the mode had no effect";
+        }
+      }
+    }
+  }
+}
+
+TEST(TwoSteps, AnnouncesARoundedSizeAndServesOnce) {
+  const Bytes jpeg = make_jpeg({.width = 101, .height = 99});
+  const Record record(jpeg);
+  TOVEKDORV_SetDecMode(record.get(), XJPEG_MODE_EIGHTH);  // ignored for so small a picture
+  EXPECT_TRUE(decode_in_two_steps(record, 4) == Record(jpeg).decode({25, 25}));
+  uint8_t pixel;
+  EXPECT_EQ(TOVEKDORV_SkiaDecodeJPEG(record.get(), &pixel, 4), 0);
+
+  ASSERT_EQ(TOVEKDORV_SkiaInitializeJPEG(record.get(), 4), 1);
+  EXPECT_EQ(DORVJ_GetMcuHeight(record.get()), 8);
+  record->cancel = XJPEG_CANCELLED;
+  EXPECT_EQ(TOVEKDORV_SkiaDecodeJPEG(record.get(), &pixel, 4), XJPEG_CANCELLED);
+}
+
+TEST(TwoSteps, HalfAPictureCountsAsSuccess) {
+  const Bytes jpeg = make_jpeg(Picture{64, 400, 3, make_noise(64 * 400 * 3)}, {});
+  EXPECT_TRUE(decode_in_two_steps(Record(truncated(jpeg, jpeg.size() * 6 / 10)), 1));
+  EXPECT_FALSE(decode_in_two_steps(Record(truncated(jpeg, jpeg.size() * 4 / 10)), 1));
+}
+
+// The smallest rectangle around the pixels that two decodes over different fills agree on; empty if
+// that rectangle has holes.
+Rect written_area(const Bytes& a, const Bytes& b, Size size, int pixel_bytes) {
+  int left = size.width, top = size.height, right = 0, bottom = 0, count = 0;
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const size_t at = (static_cast<size_t>(y) * size.width + x) * pixel_bytes;
+      if (!std::equal(&a[at], &a[at] + pixel_bytes, &b[at])) continue;
+      left = std::min(left, x), right = std::max(right, x + 1);
+      top = std::min(top, y), bottom = y + 1;
+      ++count;
+    }
+  }
+  const Rect area{left, top, right - left, bottom - top};
+  return count == area.width * area.height ? area : Rect{};
+}
+
+TEST(Fit, PoliciesPlaceThePicture) {
+  const Size image{160, 120};
+  const struct {
+    DecOption option;
+    Size request;
+    Rect area;
+    Rect shown;  // of the picture, before it is turned
+  } cases[] = {
+      {XJPEG_FIT_CENTER, {100, 100}, {0, 12, 100, 75}, {0, 0, 160, 120}},
+      {XJPEG_FIT_CENTER, {200, 60}, {60, 0, 80, 60}, {0, 0, 160, 120}},
+      {XJPEG_FIT_CENTER, {200, 200}, {20, 40, 160, 120}, {0, 0, 160, 120}},
+      {XJPEG_FIT_TOP_LEFT, {100, 100}, {0, 0, 100, 75}, {0, 0, 160, 120}},
+      {XJPEG_FIT_CROP, {60, 60}, {0, 0, 60, 60}, {20, 0, 120, 120}},
+      {XJPEG_FIT_CROP, {120, 30}, {0, 0, 120, 30}, {0, 40, 160, 40}},
+      {XJPEG_FIT_CROP, {200, 60}, {20, 0, 160, 60}, {0, 30, 160, 60}},
+      {XJPEG_FIT_STRETCH, {333, 50}, {0, 0, 333, 50}, {0, 0, 160, 120}},
+      {XJPEG_FIT_CENTER | XJPEG_ROTATE_90, {100, 100}, {12, 0, 75, 100}, {0, 0, 160, 120}},
+      {XJPEG_FIT_CROP | XJPEG_ROTATE_270, {30, 120}, {0, 0, 30, 120}, {0, 40, 160, 40}},
+  };
+  const Bytes jpeg = make_jpeg(ramps(image, FixtureColor::kYCbCr), {.sampling = k420});
+  const Picture full = expected_rgba(jpeg, FixtureColor::kYCbCr);
+  for (const auto& [option, request, area, shown] : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "option " << option << " into " << request.width << "x" << request.height);
+    const Record record(jpeg, XJPEG_RGBA8888, option);
+    const Bytes ours = record.decode(request, 0x00).value();
+    ASSERT_TRUE(written_area(ours, record.decode(request, 0xFF).value(), request, 4) == area);
+    const Picture part{shown.width, shown.height, 4, crop(full.pixels, image.width, 4, shown)};
+    const Picture expected =
+        box_filtered(rotated(part, option & XJPEG_OPTION_ROTATION_MASK), area.size());
+    EXPECT_LT(mean_difference(crop(ours, request.width, 4, area), expected.pixels), 2.0);
+  }
+}
+
+// Decode modes are reached through the record that owns a map.
+TEST(Fit, AnyRequestWritesExactlyTheAreaThatItClaims) {
+  Random random(5);
+  const auto pick = [&](const auto& choices) {
+    return choices[random.between(0, int(std::size(choices)) - 1)];
+  };
+  const DecOption fits[] = {XJPEG_FIT_CENTER, XJPEG_FIT_TIGHT, XJPEG_FIT_TOP_LEFT, XJPEG_FIT_CROP,
+                            XJPEG_FIT_STRETCH};
+  const int longest[] = {3, 20, 150};
+  const auto any_size = [&] {
+    return Size{random.between(1, pick(longest)), random.between(1, pick(longest))};
+  };
+  for (int file = 0; file < 150; ++file) {
+    const FileKind kind = pick(file_kinds(any_size()));
+    const Bytes jpeg = make_jpeg(kind.options);
+    for (int round = 0; round < 12; ++round) {
+      const PixelFormat format = pick(kOutputFormats);
+      const DecOption fit = pick(fits);
+      const Rotation turn = XJPEG_ROTATE_90 * random.between(0, 3);
+      const DecMode mode = kind.options.sampling[0].h > 3 ? -1 : random.between(-3, 4);
+      const Size request = any_size();
+      SCOPED_TRACE(::testing::Message()
+                   << "file " << file << " (" << kind.name << "), round " << round);
+      const Record record(jpeg, format, fit | turn | (mode < 0 ? 0 : XJPEG_OPTION_REGION_MAP));
+      TOVEKDORV_SetDecMode(record.get(), mode);
+      record->sample_size = random.between(0, 4);
+      const auto dark = record.decode(request, 0x00), light = record.decode(request, 0xFF);
+      ASSERT_TRUE(dark && light);
+
+      Size claimed{record->out_width, record->out_height};
+      if (is_rgb(format) && (turn & XJPEG_ROTATE_90)) claimed = claimed.transposed();
+      claimed = {std::min(claimed.width, request.width), std::min(claimed.height, request.height)};
+      const Size canvas = fit == XJPEG_FIT_TIGHT ? claimed : request;
+      if (claimed == canvas) {
+        const auto bytes = static_cast<ptrdiff_t>(buffer_bytes(format, canvas));
+        ASSERT_TRUE(std::equal(dark->begin(), dark->begin() + bytes, light->begin()));
+      } else if (format != XJPEG_YUYV) {
+        ASSERT_TRUE(
+            written_area(*dark, *light, canvas, std::max(1, rgb_pixel_bytes(format))).size() ==
+            claimed);
+      }
+    }
+  }
+}
+
+FixtureSegment exif_with(uint32_t orientation, const Bytes& thumbnail = {}) {
+  TiffBuilder tiff;
+  const uint32_t ifd1 = tiff.add_ifd({tiff.one_long(513, tiff.add(thumbnail)),
+                                      tiff.one_long(514, static_cast<uint32_t>(thumbnail.size()))});
+  return exif_segment(tiff.finish({tiff.shorts(274, {orientation})}, ifd1));
+}
+
+TEST(Orientation, ComesOutUprightAndCombinesWithTheOption) {
+  const struct {
+    int orientation;
+    Rotation asked, result;
+  } cases[] = {{1, 0, 0},
+               {2, 0, 0},
+               {3, 0, XJPEG_ROTATE_180},
+               {6, 0, XJPEG_ROTATE_90},
+               {8, 0, XJPEG_ROTATE_270},
+               {6, XJPEG_ROTATE_180, XJPEG_ROTATE_270}};
+  for (const auto& [orientation, asked, result] : cases) {
+    const Bytes jpeg = make_jpeg({.segments = {exif_with(orientation)}});
+    const Picture expected = rotated(expected_rgba(jpeg, FixtureColor::kYCbCr), result);
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_EXIF_ORIENTATION | asked,
+                        InputKind::kStream);
+    EXPECT_TRUE(record.decode({expected.width, expected.height}) == expected.pixels) << orientation;
+  }
+}
+
+TEST(Thumbnail, IsDecodedWhenSoundAndElseThePictureIs) {
+  const Size size{40, 30};
+  const Bytes sound = make_jpeg({.width = 40, .height = 30, .progressive = true, .seed = 9});
+  const Bytes sequential = make_jpeg({.width = 40, .height = 30, .seed = 9});
+  const auto with = [](const Bytes& thumbnail) {
+    return make_jpeg({.width = 160, .height = 120, .segments = {exif_with(1, thumbnail)}});
+  };
+  for (const InputKind kind : kInputKinds) {
+    const Record record(with(sound), XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL, kind);
+    EXPECT_TRUE(record.decode(size) == Record(sound).decode(size));
+    EXPECT_EQ(record->dec_mode, XJPEG_MODE_THUMBNAIL);
+
+    const size_t data = segment_end(sequential, find_markers(sequential, 0xDA)[0]);
+    for (const Bytes& broken : {Bytes{}, Bytes(50, 7), truncated(sequential, data + 10)}) {
+      EXPECT_TRUE(Record(with(broken), XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL, kind).decode(size) ==
+                  Record(with({})).decode(size));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace xjpeg::testing
