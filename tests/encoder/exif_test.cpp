@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <regex>
+#include <ctime>
 
 #include "encoder/encode_support.h"
 #include "encoder/output/exif_writer.h"
@@ -82,10 +81,19 @@ TEST(ExifWriter, LaysOutEntriesAndDataAreas) {
   EXPECT_EQ(tiff_block(exif), expected);
 }
 
-TEST(ExifWriter, StampsTheTimeOfWriting) {
-  const Bytes block = tiff_block(FullRecord().exif);
-  EXPECT_TRUE(std::regex_search(std::string(block.begin(), block.end()),
-                                std::regex(R"(2\d{3}:\d\d:\d\d \d\d:\d\d:\d\d\x00)")));
+TEST(ExifWriter, StampsTheLocalTimeOfWriting) {
+  char taken[] = "1999:12:31 23:59:59";
+  ExifInfo exif{};
+  exif.date_time_original = taken;
+  const time_t before = time(nullptr);
+  const Bytes block = tiff_block(exif);
+  constexpr int kDataArea = 38;
+  tm stamp{};
+  stamp.tm_isdst = -1;
+  const char* text = reinterpret_cast<const char*>(block.data()) + kDataArea;
+  ASSERT_EQ(strptime(text, "%Y:%m:%d %H:%M:%S", &stamp), text + 19);
+  EXPECT_GE(mktime(&stamp), before);
+  EXPECT_LE(mktime(&stamp), time(nullptr));
 }
 
 TEST(ExifWriter, TheReaderFindsEveryFieldAgain) {

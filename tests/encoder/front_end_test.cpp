@@ -233,7 +233,7 @@ TEST(EncoderForms, AFullDeviceIsAFailure) {
 }
 
 TEST(EncoderForms, AnyAllocationMayFail) {
-  Input input(XJPEG_RGBA8888, {8, 512}, Content::kNoise);
+  Input input(XJPEG_RGBA8888, {8, 512}, Content::kNoise);  // outgrows the first buffer of any form
   ExifInfo exif{};
   input.raw.exif = &exif;
   for (const RawInfo& raw : {input.raw, progressive(input.raw)}) {

@@ -68,10 +68,6 @@ class Strips {
     for (EncodeStrip& strip : strips_) {
       strip.raw = band_of(raw, start, rows);
       strip.quality = quality;
-      // A byte per pixel is rarely outgrown, and pages that stay untouched cost nothing.
-      strip.outSize = raw.width * strip.raw.height;
-      strip.outBuf = static_cast<uint8_t*>(TOVEKDORV_OsMalloc(strip.outSize));
-      if (!strip.outBuf) return log_failure(caller, causes.no_strip_buffer);
       start += rows;
     }
     return true;
@@ -82,6 +78,15 @@ class Strips {
  private:
   Buffer<EncodeStrip> strips_;
 };
+
+// The buffer is allocated on the strip's own thread: allocators keep a thread's freed pages for its
+// successor, where one thread's many large blocks would go back to the system after every encode. A
+// byte per pixel is rarely outgrown, and pages that stay untouched cost nothing.
+void run_strip(EncodeStrip* strip) {
+  strip->outSize = strip->raw.width * strip->raw.height;
+  strip->outBuf = static_cast<uint8_t*>(TOVEKDORV_OsMalloc(strip->outSize));
+  if (strip->outBuf) _zem_tencode_jpeg_to_file(strip);
+}
 
 // False when the strip or the output has failed.
 bool append_strip(EncDest& dest, const EncodeStrip& strip) {
@@ -104,8 +109,10 @@ bool encode_strips_to_file(const char* caller, const RawInfo& raw, const char* p
   Strips strips;
   if (!strips.cut(caller, kFileCauses, raw, kFileStripRows, quality)) return false;
   ScopedPool pool(kThreads);
-  for (EncodeStrip& strip : strips.all()) pool.run<_zem_tencode_jpeg_to_file>(&strip);
+  for (EncodeStrip& strip : strips.all()) pool.run<run_strip>(&strip);
   pool.finish();
+  if (!std::ranges::all_of(strips.all(), &EncodeStrip::done))
+    return log_failure(caller, kFileCauses.no_strip_buffer);
 
   FILE* file = TOVEKDORV_OsFopen(path, "wb");
   if (!file) return false;
@@ -123,13 +130,14 @@ bool encode_strips_to_buffer(const char* caller, const RawInfo& raw, uint8_t** b
   std::array<Thread, kThreads> threads;  // declared after the strips, so joined before those go
   for (size_t i = 0; i < strips.all().size(); ++i) {
     EncodeStrip* strip = &strips.all()[i];
-    if (!threads[i].start<_zem_tencode_jpeg_to_file>(strip)) _zem_tencode_jpeg_to_file(strip);
+    if (!threads[i].start<run_strip>(strip)) run_strip(strip);
   }
 
   EncDest dest = EncDest::memory(*buf, *size);
   bool joined = true;
   for (size_t i = 0; joined && i < strips.all().size(); ++i) {
     threads[i].join();
+    if (!strips.all()[i].done) log_failure(caller, kBufferCauses.no_strip_buffer);
     joined = append_strip(dest, strips.all()[i]);
   }
   if (dest.failed) log_failure(caller, kJoinFailed);
