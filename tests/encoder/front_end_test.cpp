@@ -1,10 +1,12 @@
 // The whole-picture forms: that they agree, what they refuse, and how they fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
 
+#include "encoder/baseline.h"
 #include "encoder/encode_support.h"
 #include "encoder/pool.h"
 #include "encoder/progressive/passes.h"
@@ -102,8 +104,6 @@ TEST(EncoderForms, ANegativeQualityIsTheLowestOnlyWhereItIsClampedFirst) {
   }
 }
 
-// AddressSanitizer sees the headers and the progressive coder; the capacities are also too small
-// for the vector coder's overruns to stay within malloc's own rounding.
 TEST(EncoderForms, NoCapacityIsOverrun) {
   const Input input(XJPEG_I444, {16, 16}, Content::kNoise);
   for (const RawInfo& raw : {input.raw, progressive(input.raw)}) {
@@ -116,6 +116,32 @@ TEST(EncoderForms, NoCapacityIsOverrun) {
       ASSERT_EQ(Bytes(out.data, out.data + size), expected) << capacity;
     }
   }
+}
+
+// Sanitizers do not see the vector coder's stores, but a guard page does.
+TEST(EncoderForms, TheLongestBlockFitsTheRoomKeptForIt) {
+  alignas(32) int16_t block[kBlockSize];
+  std::ranges::fill(block, 1023);  // the longest codes, and almost nothing but stuffed bytes
+  int16_t* const blocks[] = {block};
+  const enc::Encoder je = make_record(Input(XJPEG_GRAY8, {8, 8}).raw);
+  const GuardedBuffer staging(enc::kStagingBytes);
+  for (size_t room = 0; room < 600; ++room) {
+    je->dest = enc::EncDest::staged(XJPEG_SINK_STREAM, nullptr, {staging.data(), staging.size()});
+    je->dest.write = [](void*, const uint8_t*, uint32_t) {};
+    je->dest.writer.next += staging.size() - room;
+    ASSERT_TRUE(enc::__zem_jpeg_enc_encode_1mcu_blk(je.get(), blocks));
+    ASSERT_GT(je->dest.total(), staging.size() - room + 300);
+  }
+}
+
+TEST(EncoderForms, BaselineMemoryDoesNotGrowWithTheHeight) {
+  const auto bytes_held = [](int height) {
+    size_t bytes = 0;
+    const enc::Encoder je = make_record(Input(XJPEG_RGBA8888, {32, height}).raw);
+    for (const auto& slot : je->pool.slots) bytes += slot.size();
+    return bytes;
+  };
+  EXPECT_EQ(bytes_held(1600), bytes_held(16));
 }
 
 TEST(EncoderForms, TheMemorySinkGrowsGeometrically) {

@@ -140,7 +140,8 @@ TEST(EncoderInput, PlanesMayLieApart) {
       const Plane p = plane_layout(format, {21, 515}).planes[i];
       return GuardedBuffer(std::span(input.raw.pixels + p.offset, input.raw.pixels + p.end()));
     };
-    const GuardedBuffer first = plane(0), second = plane(1), third = plane(2);
+    const GuardedBuffer first = plane(0), second = plane(1),
+                        third = plane(format == XJPEG_I420 ? 2 : 0);
     RawInfo apart = input.raw;
     apart.pixels = nullptr;
     apart.plane0 = first.data();

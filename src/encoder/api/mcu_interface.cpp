@@ -69,6 +69,7 @@ bool code_given_mcu(JEInfo* je, int16_t* const* blocks) {
 // Replaces the end of the header, which no sink has handed on yet, by one for a marker on each row.
 void announce_restart_each_row(JEInfo* je) {
   je->scan.restart_interval = je->scan.mcus_per_row;
+  je->entropy = entropy_state_at(je->scan, 0, &je->dest);
   je->dest.writer.next = je->dest.buffer + (je->scan_header_offset - je->dest.handed_on);
   write_restart_interval(je);
   __zem_jpeg_enc_write_sos_marker(je);
@@ -133,10 +134,14 @@ int __zem_jpeg_enc_col_encoder_init(JEInfo* je) {
     announce_restart_each_row(je);
   }
   Buffer<ColRowState>& rows = je->columns.rows;
-  if (!rows.allocate(je->frame.total_imcu_rows)) return 0;
+  if (!rows.allocate_zeroed(je->frame.total_imcu_rows)) return 0;
   const uint32_t capacity = row_capacity(*je);
   for (uint32_t y = 0; y < rows.size(); ++y) {
     void* block = capacity ? TOVEKDORV_OsMalloc(capacity) : nullptr;
+    if (capacity && !block) {
+      release_column_rows(je->columns);
+      return 0;
+    }
     rows[y] = {EncDest::memory(static_cast<uint8_t*>(block), capacity),
                entropy_state_at(je->scan, y, &rows[y].dest)};
   }
