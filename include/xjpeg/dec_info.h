@@ -81,7 +81,7 @@ typedef struct PeerBlock {
   uint32_t reserved_1;
   DecInfo* other;
   uint32_t done;
-  pthread_mutex_t mutex; /* ready from creation; also guards the region jobs */
+  pthread_mutex_t mutex; /* ready from creation; also guards the region jobs and the band states */
   uint32_t claimed_rows;
   uint32_t output_scanline;
   uint32_t mcu_row_ctr;
@@ -114,7 +114,7 @@ struct DecInfo {
   ProgressCallback* progress; /* owned; may be NULL */
 
   /* Decoder state that lives from one call to the next. */
-  void* iter_state;
+  JpegInfo* iter_state; /* this and the next are freed by TOVEKDORV_AbortJPEGIter */
   JpegInfo* mid_clones[XJPEG_MAX_MID_POINTS];
   JpegInfo* kept_jpeg_info; /* freed by TOVEKDORV_DestroyJpegInfo */
 

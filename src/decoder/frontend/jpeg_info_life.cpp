@@ -1,5 +1,6 @@
 #include "decoder/frontend/jpeg_info_life.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -52,8 +53,10 @@ void DORVJ_DeleteDecoderInfo(JpegInfo* ji) {
 uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {
   if (!info) return 0;
   const JpegInfoPtr kept(std::exchange(info->kept_jpeg_info, nullptr));
-  // A band decode that has built a map holds its state in both places.
+  if (!kept) return 1;
+  // The band decode or segment that has built the map still holds its state too.
   if (info->iter_state == kept.get()) info->iter_state = nullptr;
+  std::ranges::replace(info->mid_clones, kept.get(), nullptr);
   return 1;
 }
 

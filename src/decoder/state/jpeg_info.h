@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "decoder/state/band_state.h"
 #include "decoder/state/coefficients.h"
 #include "decoder/state/decode_input.h"
 #include "decoder/state/entropy_state.h"
@@ -70,4 +71,5 @@ struct JpegInfo {
   xjpeg::OutputGeometry geometry;
   xjpeg::MainBuffer main_buffer;
   xjpeg::OutputState output;
+  xjpeg::BandState bands;
 };

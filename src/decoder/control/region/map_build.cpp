@@ -47,8 +47,8 @@ bool create_region_maps(JpegInfo& ji) {
   return true;
 }
 
-DecodeStatus finish_region_maps(JpegInfo& ji) {
-  while (ji.imcu.input_imcu_row < ji.frame.total_imcu_rows()) {
+DecodeStatus finish_region_maps(JpegInfo& ji, int end_row) {
+  while (ji.imcu.input_imcu_row < std::min(end_row, ji.frame.total_imcu_rows())) {
     if (is_cancelled(*ji.dec_info)) return DecodeStatus::kError;
     uint32_t rows = 0;
     const DecodeStatus status = ji.frame.progressive()
@@ -97,10 +97,8 @@ DecodeStatus DORVJ_ProgProcessDataScan(JpegInfo* ji, uint8_t**, uint32_t*, uint3
 DecodeStatus DORVJ_ScanImage(DecInfo* info, SourceReader* reader, DecodeParam* param) {
   JpegInfoPtr ji(DORVJ_Initialize(info, reader, param));
   if (!ji) return decode_failed();
-  if (!ji->options.scan_only ||
-      std::max(ji->frame.max_h_samp, ji->frame.max_v_samp) > kMaxRegionSampling ||
-      !keep_all_scans(*ji) || !create_region_maps(*ji) ||
-      finish_region_maps(*ji) != DecodeStatus::kOk) {
+  if (!ji->options.scan_only || !is_mappable_sampling(ji->frame) || !keep_all_scans(*ji) ||
+      !create_region_maps(*ji) || finish_region_maps(*ji) != DecodeStatus::kOk) {
     return DecodeStatus::kError;
   }
   become_map_owner(*ji);

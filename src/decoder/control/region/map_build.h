@@ -10,8 +10,10 @@
 
 namespace xjpeg {
 
-// The region decoder and the band decoder refuse frames with a larger sampling factor.
-inline constexpr int kMaxRegionSampling = 3;
+// The region decoder and the band decoder refuse frames with a sampling factor of 4.
+inline bool is_mappable_sampling(const Frame& frame) {
+  return frame.max_h_samp < kMaxSampling && frame.max_v_samp < kMaxSampling;
+}
 
 // Makes the record's one attempt at a map. Returns 1 when it is built; the other arguments are not
 // read.
@@ -39,8 +41,8 @@ XJPEG_API RowController DORVJ_ProgProcessDataScan;
 // Gives every kept scan its empty maps, which decoding then fills. False when memory runs out.
 bool create_region_maps(JpegInfo& ji);
 
-// Walks the iMCU rows that are left, for the map's sake.
-DecodeStatus finish_region_maps(JpegInfo& ji);
+// Walks the iMCU rows that are left, or those of them above `end_row`, for the map's sake.
+DecodeStatus finish_region_maps(JpegInfo& ji, int end_row = INT32_MAX);
 
 // Turns a pass whose maps are complete into their owner: it lets go of the input and of all buffers
 // that only decoding needs.
