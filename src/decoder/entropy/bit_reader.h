@@ -34,13 +34,18 @@ bool ran_out_of_data(JpegInfo& ji);
 
 inline constexpr int kZeroRunLength = 16;  // positions that the symbol ZRL passes
 
-constexpr Code make_code(uint8_t symbol, int code_bits) {
-  const int size = symbol & 0x0F;
-  return {static_cast<uint8_t>(code_bits + size), static_cast<uint8_t>(code_bits),
-          static_cast<uint8_t>(symbol >> 4), static_cast<uint8_t>(size)};
+constexpr int size_of(uint8_t symbol) { return symbol & 0x0F; }
+
+// The symbol that the `length` bits `code` stand for, when `next_bit` follows them.
+constexpr Code make_code(uint8_t symbol, int code, int length, bool next_bit) {
+  const int size = size_of(symbol);
+  const int negative_offset = next_bit ? 0 : (1 << size) - 1;
+  return {length + size, symbol >> 4, size != 0, -(code << size) - negative_offset};
 }
 
-constexpr bool ends_block(Code code) { return code.size == 0 && code.run + 1 != kZeroRunLength; }
+constexpr bool ends_block(Code code) {
+  return !code.has_value() && code.run() + 1 != kZeroRunLength;
+}
 
 // Keeps the register in locals for the length of one MCU; finish() hands it back.
 class BitReader {
@@ -77,27 +82,26 @@ class BitReader {
     return value;
   }
 
-  // The next symbol. Follow it by receive() or by drop(code.total_bits).
+  // The next symbol. Follow it by receive() or by drop(code.total_bits()).
   XJPEG_INLINE Code decode(const DerivedTbl& table) {
     const Code code = table.lookup[look<DerivedTbl::kLookupBits>()];
-    if (code.total_bits != 0) [[likely]]
+    if (code.has_value()) [[likely]]
+      return code;
+    if (code.total_bits() != 0) [[likely]]
       return code;
     ji_.entropy.next = next_;
     const int symbol =
         DORVJ_DecodeHuffMan(&ji_.entropy.bits, bits_, count_, &table, table.first_slow_length);
     load();
     refill();
-    return make_code(symbol, 0);
+    return make_code(static_cast<uint8_t>(symbol), 0, 0, top(bits_, 1));
   }
 
-  // The signed value that follows the code (T.81 figure F.12): a leading 0 bit marks a negative
-  // one, whose magnitude is stored inverted.
-  XJPEG_INLINE int receive(Code code) {
-    const BitBuffer field = bits_ << code.code_bits;
-    drop(code.total_bits);
-    const auto negative = static_cast<ptrdiff_t>(~field) >> (kRegisterBits - 1);
-    const auto magnitude = static_cast<ptrdiff_t>(top(field ^ negative, code.size));
-    return static_cast<int>((magnitude ^ negative) - negative);
+  // Takes the code and returns the signed value that follows it.
+  XJPEG_INLINE int16_t receive(Code code) {
+    const BitBuffer code_and_value = top(bits_, code.total_bits());
+    drop(code.total_bits());
+    return static_cast<int16_t>(code_and_value + code.bias());
   }
 
   // Ends the MCU. False when the input ended inside it.

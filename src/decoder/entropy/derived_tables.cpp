@@ -38,16 +38,19 @@ int derive_code_ranges(const HuffTbl& table, DerivedTbl& derived) {
 }
 
 void derive_lookup(const HuffTbl& table, DerivedTbl& derived) {
+  constexpr int kBits = DerivedTbl::kLookupBits;
   derived.lookup.fill({});
-  derived.first_slow_length = DerivedTbl::kLookupBits + 1;
-  for_each_code(table, DerivedTbl::kLookupBits, [&](int code, int length, uint8_t symbol) {
-    const Code entry = make_code(symbol, length);
-    if (entry.total_bits > BitReader::kMaxBitsAtOnce) {
+  derived.first_slow_length = kBits;
+  for_each_code(table, kBits - 1, [&](int code, int length, uint8_t symbol) {
+    if (length + size_of(symbol) > BitReader::kMaxBitsAtOnce) {
       derived.first_slow_length = std::min(derived.first_slow_length, length);
       return;
     }
-    const int spare_bits = DerivedTbl::kLookupBits - length;
-    std::fill_n(&derived.lookup[code << spare_bits], 1 << spare_bits, entry);
+    const int spare_bits = kBits - 1 - length;
+    for (const int next_bit : {0, 1}) {
+      std::fill_n(&derived.lookup[(2 * code + next_bit) << spare_bits], 1 << spare_bits,
+                  make_code(symbol, code, length, next_bit));
+    }
   });
 }
 
@@ -56,16 +59,16 @@ void derive_lookup(const HuffTbl& table, DerivedTbl& derived) {
 void derive_skip_level(const HuffTbl& table, int width, const SkipEntry* shorter,
                        SkipEntry* level) {
   for_each_code(table, width, [&](int code, int length, uint8_t symbol) {
-    const Code first = make_code(symbol, length);
-    if (first.size > BitReader::kMaxBitsAtOnce - kSkipBits) return;
-    const int passed = ends_block(first) ? kSkipEndsBlock : first.run + 1;
-    const auto own = static_cast<SkipEntry>(passed << 8 | first.total_bits);
+    const Code first = make_code(symbol, code, length, false);
+    if (size_of(symbol) > BitReader::kMaxBitsAtOnce - kSkipBits) return;
+    const int passed = ends_block(first) ? kSkipEndsBlock : first.run() + 1;
+    const auto own = static_cast<SkipEntry>(passed << 8 | first.total_bits());
     const std::span strings(level + (code << (width - length)), size_t{1} << (width - length));
 
     // Chaining only after a coefficient, which takes at least two bits and passes at most 16
     // positions, keeps an entry's count below kSkipEndsBlock.
-    const int rest = width - first.total_bits;
-    if (first.size == 0 || rest <= 0) {
+    const int rest = width - first.total_bits();
+    if (!first.has_value() || rest <= 0) {
       std::ranges::fill(strings, own);
       return;
     }
@@ -94,7 +97,11 @@ bool passes_over_ac_data(const JpegInfo& ji) {
                                      (ji.options.option & XJPEG_OPTION_AC_SKIP_TABLES));
 }
 
-bool derive(const JpegInfo& ji, const HuffTbl& table, bool is_dc, DerivedTbl& derived) {
+bool derive(const JpegInfo& ji, HuffTbl table, bool is_dc, DerivedTbl& derived) {
+  if (!is_dc && ji.scan.header.Ah != 0) {
+    // A refinement's value is its sign alone, whatever size a damaged table gives it.
+    for (uint8_t& symbol : table.huffval) symbol -= std::max(0, size_of(symbol) - 1);
+  }
   derived.ac_skip = {};
   const int symbols = derive_code_ranges(table, derived);
   if (symbols < 0) return false;

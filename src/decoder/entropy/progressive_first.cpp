@@ -32,15 +32,15 @@ XJPEG_INLINE bool decode_ac_first(JpegInfo& ji, Block** blocks) {
   CoefficientMask nonzero = 0;
   for (size_t k = ji.scan.header.Ss; k <= last; ++k) {
     const Code code = reader.decode(table);
-    k += code.run;
-    if (code.size != 0) [[likely]] {
+    k += code.run();
+    if (code.has_value()) [[likely]] {
       block[DORVJ_NATURAL_ORDER[k]] = static_cast<Block>(reader.receive(code) << shift);
       nonzero |= CoefficientMask{1} << std::min<size_t>(k, kBlockSize - 1);
       continue;
     }
-    reader.drop(code.total_bits);
+    reader.drop(code.total_bits());
     if (ends_block(code)) {
-      eob_run = static_cast<uint16_t>((1 << code.run) + reader.take(code.run) - 1);
+      eob_run = static_cast<uint16_t>((1 << code.run()) + reader.take(code.run()) - 1);
       break;
     }
   }

@@ -80,18 +80,18 @@ XJPEG_INLINE CoefficientMask place_new_coefficients(JpegInfo& ji, BitReader& rea
   CoefficientMask placed = 0;
   while (!band.empty()) {
     const Code code = reader.decode(table);
-    reader.drop(code.code_bits);
-    if (code.size == 0) [[unlikely]] {
+    if (!code.has_value()) [[unlikely]] {
+      reader.drop(code.total_bits());
       if (ends_block(code)) {
         ji.entropy.progress.eob_run =
-            static_cast<uint16_t>((1 << code.run) + reader.take(code.run));
+            static_cast<uint16_t>((1 << code.run()) + reader.take(code.run()));
         break;
       }
-      band.pass(code.run, reader, corrections);
+      band.pass(code.run(), reader, corrections);
       continue;
     }
-    const int value = (2 * static_cast<int>(reader.take(1)) - 1) * step;
-    CoefficientMask place = band.pass(code.run, reader, corrections);
+    const int value = reader.receive(code) * step;
+    CoefficientMask place = band.pass(code.run(), reader, corrections);
     // A run past the band is damage; the value then lands just behind the band.
     if (place == 0) [[unlikely]]
       place = CoefficientMask{1} << std::min(ji.scan.header.Se + 1, kBlockSize - 1);

@@ -14,14 +14,14 @@ XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t
                               Block* block) {
   while (k <= last) {
     const Code code = reader.decode(table);
-    k += code.run;
-    if (code.size != 0) [[likely]] {
-      block[DORVJ_NATURAL_ORDER[k]] = static_cast<Block>(reader.receive(code));
+    if (code.has_value()) [[likely]] {
+      k += code.run();
+      block[DORVJ_NATURAL_ORDER[k++]] = reader.receive(code);
     } else {
-      reader.drop(code.total_bits);
+      reader.drop(code.total_bits());
       if (ends_block(code)) return kBlockSize;
+      k += kZeroRunLength;
     }
-    ++k;
   }
   return k;
 }
@@ -33,20 +33,20 @@ XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) 
     if (skip_table) [[likely]] {
       // An entry knows nothing of the block's last position: its later codes may be the next
       // block's.
-      const SkipEntry entry = skip_table[reader.look<kSkipBits>()];
+      const size_t entry = skip_table[reader.look<kSkipBits>()];
       const size_t passed = entry >> 8;
       if (k + passed <= kBlockSize) [[likely]] {
-        reader.drop(entry & 0xFF);
+        reader.drop(entry & kBitCountMask);
         k += passed;
         continue;
       }
       if (passed - kSkipEndsBlock < kBlockSize - k) [[likely]]
-        return reader.drop(entry & 0xFF);
+        return reader.drop(entry & kBitCountMask);
     }
     const Code code = reader.decode(table);
-    reader.drop(code.total_bits);
+    reader.drop(code.total_bits());
     if (ends_block(code)) return;
-    k += code.run + 1;
+    k += code.run() + 1;
   }
 }
 

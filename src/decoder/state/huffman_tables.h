@@ -17,12 +17,32 @@ struct HuffTbl {
   std::array<uint8_t, kMaxSymbols> huffval{};      // the symbols in code order
 };
 
-// One decoded symbol: `run` zeros, then a value of `size` bits.
-struct alignas(4) Code {
-  uint8_t total_bits;  // of the code and its value together; 0 where a look-up does not resolve it
-  uint8_t code_bits;
-  uint8_t run;
-  uint8_t size;
+// Table entries keep their bit count at the bottom, where a shift instruction, which applies this
+// mask itself, takes it without unpacking. That is one cycle less from each symbol to the next.
+inline constexpr uint32_t kBitCountMask = 8 * sizeof(size_t) - 1;
+
+// One decoded symbol: `run` zeros, then a value.
+//
+// A value's bits are an unsigned number that is off by a constant, one for each sign (T.81 figure
+// F.12), and the sign is the first of them. A look-up that sees it can therefore say what to add to
+// the code and the value's bits, read as one number, to get the value.
+class Code {
+ public:
+  constexpr Code() = default;
+  constexpr Code(int total_bits, int run, bool has_value, int bias)
+      : word_(total_bits | (has_value ? 0 : kNoValue) | run << 8 |
+              static_cast<uint32_t>(bias) << 16) {}
+
+  // Of the code and its value together; 0 where a look-up does not resolve the symbol.
+  constexpr int total_bits() const { return word_ & kBitCountMask; }
+  constexpr bool has_value() const { return !(word_ & kNoValue); }
+  constexpr size_t run() const { return (word_ >> 8) & 0xFF; }
+  constexpr uint32_t bias() const { return word_ >> 16; }
+
+ private:
+  static constexpr uint32_t kNoValue = 0x80;
+
+  uint32_t word_ = kNoValue;
 };
 
 // The effect of as many AC codes as begin within kSkipBits bits: the bits that they take in the low
