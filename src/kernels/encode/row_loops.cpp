@@ -87,12 +87,20 @@ XJPEG_INLINE void rgb565_chroma_loop(In upper, In lower, Out cb, Out cr, size_t 
   }
 }
 
+// Vector units can load three words apart but not six bytes apart. The words of the last pixel
+// could reach past the row, so that one is read by itself.
 XJPEG_INLINE void rgb888_chroma_loop(In pixels, Out cb, Out cr, size_t count) {
-  for (size_t x = 0; x < count; ++x) {
-    const Colour colour = rgb888_at(pixels, 2 * x);
+  if (count == 0) return;
+  const size_t last = count - 1;
+  for (size_t x = 0; x < last; ++x) {
+    const uint16_t red_green = word_at(pixels, 3 * x), blue = word_at(pixels, 3 * x + 1);
+    const Colour colour{static_cast<int16_t>(red_green & 0xFF),
+                        static_cast<int16_t>(red_green >> 8), static_cast<int16_t>(blue & 0xFF)};
     cb[x] = colour.cb();
     cr[x] = colour.cr();
   }
+  cb[last] = rgb888_at(pixels, 2 * last).cb();
+  cr[last] = rgb888_at(pixels, 2 * last).cr();
 }
 
 }  // namespace
