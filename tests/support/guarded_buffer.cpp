@@ -24,7 +24,8 @@ GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill) : size_(size) {
   require(mapping != MAP_FAILED, "out of memory");
   mapping_ = static_cast<uint8_t*>(mapping);
   uint8_t* gap = mapping_ + page_size();
-  require(mprotect(gap, usable, PROT_READ | PROT_WRITE) == 0, "cannot open the pages");
+  require(usable == 0 || mprotect(gap, usable, PROT_READ | PROT_WRITE) == 0,
+          "cannot open the pages");
   data_ = gap + usable - size;
   std::fill(gap, data_, kGapPattern);
   std::fill_n(data_, size, fill);
