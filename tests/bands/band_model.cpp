@@ -91,8 +91,11 @@ IterStatus BandRecord::prepare(Size size, const Bytes& blob) const {
         segment == 1 ? TOVEKDORV_DecodeJPEGIter4KVR(get(), band.data(), width, height, mode, rows)
                      : TOVEKDORV_DecodeJPEGMidpIter4KVR(get(), band.data(), width, height, mode,
                                                         segment, rows);
+    Bytes expected = window_of(whole, row - margin, rows + 2 * margin, margin);
+    // From an odd row on, chroma is that of the other row of each pair, so only luma can be judged.
+    if (row % margin != 0) expected.resize(width * (rows + 2 * margin));
     if (status != status_after(row + rows, whole) ||
-        band.bytes() != window_of(whole, row - margin, rows + 2 * margin, margin)) {
+        !std::equal(expected.begin(), expected.end(), band.data())) {
       return AssertionFailure() << "segment " << segment << " at row " << row << ", status "
                                 << status;
     }

@@ -60,7 +60,6 @@ TEST(Segments, JoinToThePictureInAnyOrder) {
         for (const int segment : {4, 2, 5, 3}) {
           const int row = TOVEKDORV_GetJPEGMidPoint(record.get(), divisor, segment - 1);
           ASSERT_GT(row, 0);
-          if (row % margin_rows(format) != 0) continue;  // its chroma is that of the other rows
           EXPECT_TRUE(record.margin_bands_join(whole, 24, segment, row));
           EXPECT_EQ(record->mid_segment_row, row);
         }
