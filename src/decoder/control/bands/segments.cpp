@@ -28,7 +28,11 @@ int32_t output_row_of(const JpegInfo& ji, int32_t frame_row) {
   const OutputGeometry& geometry = ji.geometry;
   const int64_t from = ji.frame.size.height;
   const int64_t to = geometry.target.height;
-  const int64_t divisor = divide_nearest(from, to);
+  // Rounding distorts the ratio of the longer side least.
+  const Size image = ji.frame.size;
+  const int64_t divisor = image.width > image.height
+                              ? divide_nearest(image.width, geometry.target.width)
+                              : divide_nearest(from, to);
   const bool whole = std::abs(to * divisor - from) < divisor;
   const int64_t row = whole ? frame_row / divisor : frame_row * to / from;
   const int32_t cropped = (geometry.target.height - geometry.output.height) / 2;
