@@ -64,8 +64,7 @@ bool lay_out_mcus(JpegInfo& ji) {
   scan.mcus_per_imcu = interleaved ? Size{1, 1} : Size{first.h_samp, first.v_samp};
 
   scan.blocks_in_mcu = 0;
-  for (uint8_t position = 0; position < scan.header.comps_in_scan; ++position) {
-    const ScanComponent& member = scan.header.comp[position];
+  for (uint8_t position = 0; const ScanComponent& member : scan.header.components()) {
     const uint8_t across = interleaved ? frame.comp_info[member.index].h_samp : 1;
     const uint8_t down = interleaved ? frame.comp_info[member.index].v_samp : 1;
     if (scan.blocks_in_mcu + across * down > kMaxBlocksInMcu) return false;
@@ -80,6 +79,7 @@ bool lay_out_mcus(JpegInfo& ji) {
                                             across};
       }
     }
+    ++position;
   }
   return true;
 }
