@@ -134,7 +134,7 @@ struct DecInfo {
 
   uint32_t cancel; /* may be set from any thread */
   DecInfo* children[XJPEG_MAX_CHILDREN];
-  DecInfo* parent;     /* the record itself while it runs a parallel decode */
+  DecInfo* parent;     /* the record that this one was made from, or NULL */
   int32_t child_count; /* registrations so far; never goes down */
   int32_t child_index; /* this record's slot in its parent */
 
@@ -147,13 +147,13 @@ struct DecInfo {
 
   /* The parallel band decode. */
   uint8_t* par_out;
-  void* par_worker_slots;
+  void* par_worker_slots; /* what the bands of one call share */
   int32_t par_workers;
   int32_t par_job_count;
   int32_t par_next_job;
   int32_t par_max_job;
   ParallelJob* par_jobs;
-  MidPoint* par_mid_point; /* master: the latest saved; band record: the one to resume from */
+  MidPoint* par_mid_point; /* owned; master: the latest saved; band: the one to resume from */
   uint32_t par_resume;     /* master: still dispatching; band record: resume from par_mid_point */
 
   /* The two-thread decodes. */
@@ -191,6 +191,7 @@ struct DecInfo {
 
   /* The library's own bookkeeping. */
   DecInfo* registered_in; /* the record whose slot holds this one, or NULL */
+  uint32_t rows_reported; /* by a band, to the progress check of the whole decode */
   uint32_t borrows_input; /* 1 when a library-owned input buffer is the parent's to free */
 };
 

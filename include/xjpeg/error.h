@@ -19,8 +19,8 @@ enum {
 };
 
 /* Why the last call of the decode API failed. There is one word for the whole process, so
- * concurrent requests overwrite each other's code. The library stores it atomically and never reads
- * it. */
+ * concurrent requests overwrite each other's code. The library accesses it atomically, and no
+ * result depends on it. */
 XJPEG_API DecodeError gTOVEKDORV_Error;
 
 #endif

@@ -1,5 +1,8 @@
 #include "decoder/control/decode_image.h"
 
+#include "decoder/control/parallel/band_pool.h"
+#include "decoder/control/parallel/chunk_decode.h"
+#include "decoder/control/parallel/hand_over.h"
 #include "decoder/control/region/map_build.h"
 #include "decoder/control/region/region_child.h"
 #include "decoder/control/rows/controllers.h"
@@ -30,6 +33,10 @@ JpegInfoPtr begin_pass(DecInfo* info, SourceReader* reader, DecodeParam* param) 
 DecodeStatus decode_sequential_rows(DecodeParam* param, JpegInfo& ji) {
   const int scale_code = ji.geometry.scale.scale_code;
   const int end_row = ji.geometry.scaled.height;
+  if (ji.dec_info->peer_block.role) ji.before_strip = meet_other_thread;
+  if (ji.dec_info->par_resume) ji.before_strip = processMidPoint;
+  if (gains_from_chunks(ji))
+    return DORVJ_Decode_Dualcore_8to1_NoWait(ji.dec_info, param, &ji, end_row);
   if (scale_code == kFullScale) return DORVJ_Decode_Dualcore_1to1(ji.dec_info, param, &ji, end_row);
   return DORVJ_Decode_Dualcore_Nto1(ji.dec_info, param, &ji, end_row, scale_code);
 }

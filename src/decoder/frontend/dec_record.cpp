@@ -111,6 +111,7 @@ void DestroyDecInfo::operator()(DecInfo* info) const {
   close_input(*info);
   const int32_t held = std::min<int32_t>(info->mid_point_count, XJPEG_MAX_MID_POINTS);
   for (int32_t i = 0; i < held; ++i) TOVEKDORV_OsFree(info->mid_points[i]);
+  TOVEKDORV_OsFree(info->par_mid_point);
   TOVEKDORV_OsFree(info->progress);
   TOVEKDORV_OsFree(info->region_map_cell);
   TOVEKDORV_OsFree(info->rd_jobs);

@@ -7,6 +7,7 @@
 #include "decoder/state/band_state.h"
 #include "decoder/state/coefficients.h"
 #include "decoder/state/decode_input.h"
+#include "decoder/state/dual_state.h"
 #include "decoder/state/entropy_state.h"
 #include "decoder/state/frame.h"
 #include "decoder/state/main_buffer.h"
@@ -67,6 +68,7 @@ struct JpegInfo {
   xjpeg::ScanInfo scan;  // the one being decoded
   xjpeg::EntropyState entropy;
   xjpeg::iMcuState imcu;
+  xjpeg::DualState dual;
 
   xjpeg::OutputGeometry geometry;
   xjpeg::MainBuffer main_buffer;

@@ -6,6 +6,7 @@
 #include "decoder/control/setup/initialize.h"
 #include "decoder/control/setup/request.h"
 #include "decoder/control/setup/scan_list.h"
+#include "decoder/entropy/dual_pass.h"
 #include "decoder/frontend/dec_record.h"
 #include "decoder/frontend/jpeg_info_life.h"
 #include "platform/error.h"
@@ -18,6 +19,8 @@ template <uint32_t kNoValid>
 int scan_mcu(JpegInfo* ji, Block** blocks) {
   return DORVJ_DecodeMcuScan(ji, blocks, kNoValid);
 }
+
+int record_dc(JpegInfo* ji, Block**) { return DORVJ_DecodeMcuDualDecodeDC(ji); }
 
 DecodeStatus as_controller_result(DecodeStatus status) {
   return status == DecodeStatus::kBadData ? DecodeStatus::kError : status;
@@ -78,7 +81,8 @@ bool has_region_map(const DecInfo& info) {
 DecodeStatus DORVJ_RegionDecodeSingleiMcuScan(JpegInfo* ji, SampleRows*, uint32_t no_valid,
                                               uint32_t mode) {
   if (mode != kRecordMap && !no_valid) return DecodeStatus::kError;
-  const McuDecodeFn scan = no_valid ? scan_mcu<1> : scan_mcu<0>;
+  McuDecodeFn scan = no_valid ? scan_mcu<1> : scan_mcu<0>;
+  if (mode == kRecordDc) scan = record_dc;
   return finish_imcu_row(*ji, walk_imcu_row(*ji, {.inside = scan, .outside = scan}, NoSink{}));
 }
 

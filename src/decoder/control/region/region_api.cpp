@@ -19,6 +19,12 @@ DecInfoPtr make_region_record(DecInfo& parent, Rect rect, int32_t sample_size) {
   return child;
 }
 
+void let_go_of_parents_map(DecInfo& child) {
+  if (child.kept_jpeg_info && child.kept_jpeg_info->dec_info != &child) {
+    child.kept_jpeg_info = nullptr;
+  }
+}
+
 }  // namespace xjpeg
 
 int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width, int32_t out_height,
@@ -36,7 +42,6 @@ int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_wid
   const bool lacks_map =
       (child->option & XJPEG_OPTION_REGION_MAP) && !xjpeg::has_region_map(*child);
   const int32_t result = !lacks_map && TOVEKDORV_DecodeJPEG(child, out, out_width, out_height);
-  if (child->kept_jpeg_info && child->kept_jpeg_info->dec_info != child)
-    child->kept_jpeg_info = nullptr;
+  xjpeg::let_go_of_parents_map(*child);
   return result;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "decoder/control/setup/scan_list.h"
+#include "decoder/entropy/dual_pass.h"
 #include "decoder/entropy/sequential.h"
 #include "decoder/state/jpeg_info.h"
 #include "decoder/state/status.h"
@@ -62,6 +63,8 @@ void begin_mcu_row(JpegInfo& ji, int row);
 template <class Sink>
 bool walk_mcu_row(JpegInfo& ji, const McuDecoders& decoders, ColumnRange needed, Sink& sink) {
   const int columns = ji.scan.mcus.width;
+  const McuDecodeFn outside =
+      ji.dual.records.empty() ? decoders.outside : DORVJ_DecodeMcu_skip_dual;
   int col = decoders.enter ? map_entry_column(ji) : 0;
   const auto run = [&](McuDecodeFn decode, int end, bool inside) {
     ji.imcu.skip_end = end;
@@ -77,10 +80,10 @@ bool walk_mcu_row(JpegInfo& ji, const McuDecoders& decoders, ColumnRange needed,
   };
   return (!decoders.enter ||
           run(decoders.enter, std::min(col + 1, needed.end), col >= needed.begin)) &&
-         run(decoders.outside, needed.begin, false) &&
+         run(outside, needed.begin, false) &&
          run(decoders.inside, std::min(needed.end, columns - 1), true) &&
          run(decoders.last_column, needed.end, true) &&
-         (decoders.enter || run(decoders.outside, columns, false));
+         (decoders.enter || run(outside, columns, false));
 }
 
 // Walks the current scan's share of the current iMCU row.

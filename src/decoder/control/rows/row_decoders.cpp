@@ -61,7 +61,7 @@ DecodeStatus decode_sixteenth(JpegInfo* ji, SampleRows* lists) {
 McuDecodeFn scaled_mcu_decoder(const JpegInfo& ji) {
   switch (ji.geometry.scale.block_samples()) {
     case 1:
-      return DORVJ_DecodeMcu_8to1;
+      return ji.dual.records.empty() ? DORVJ_DecodeMcu_8to1 : DORVJ_DecodeMcu_8to1_dual;
     case 2:
       return DORVJ_DecodeMcu_4to1;
     case kBlockSide:
