@@ -4,6 +4,7 @@
 
 #include "xjpeg/api.h"
 #include "xjpeg/bands.h"
+#include "xjpeg/convenience.h"
 #include "xjpeg/dec_handle.h"
 #include "xjpeg/dec_info.h"
 #include "xjpeg/decode.h"

@@ -167,7 +167,10 @@ public final class TovekBitmapFactory {
 
   // ---- Cancelling and releasing ----
 
-  /** Makes the handle's decode fail soon, or when it starts. For any thread, at any time. */
+  /**
+   * Makes the handle's running decode, or its next band, end early. It is safe from any thread at
+   * any time, but a decode or a preparation that begins later forgets it.
+   */
   public static native void DecodeCancel(int handle);
 
   /** The same for the scan with which a region decoder opens. */

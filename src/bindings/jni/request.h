@@ -1,0 +1,57 @@
+// A decode request from Java: a DecInfo with the input copies and the decoder state that it keeps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "bindings/jni/handles.h"
+#include "bindings/jni/java_pixels.h"
+#include "bindings/jni/options.h"
+#include "pixel/geometry.h"
+#include "xjpeg/dec_info.h"
+
+namespace xjpeg::jni {
+
+struct DestroyRequest {
+  void operator()(DecInfo* info) const;
+};
+
+using RequestPtr = std::unique_ptr<DecInfo, DestroyRequest>;
+using RequestLease = Lease<DecInfo>;
+
+// A decode handle for its last use: it is destroyed on every way out of the native.
+inline RequestLease take_request(jint handle) {
+  RequestLease request(handle, kDecodeHandle);
+  request.consume();
+  return request;
+}
+
+constexpr int64_t area(Size size) { return int64_t{size.width} * size.height; }
+
+inline Size image_size(const DecInfo& info) { return {info.image_width, info.image_height}; }
+
+inline void report_image_size(const DecInfo& info, const Options& options) {
+  options.set(field::kWidth, info.image_width);
+  options.set(field::kHeight, info.image_height);
+}
+
+// Rounded down, and empty for a sample below 1.
+inline Size scaled_size(const DecInfo& info, int sample) {
+  return sample < 1 ? Size{} : Size{info.image_width / sample, info.image_height / sample};
+}
+
+// Whether several threads are worth starting for this many pixels at 1/sample.
+bool is_large_decode(int64_t pixels, int sample);
+
+// The thumbnail natives' own rule for that: the output is above 1/64 of the image's area.
+bool is_large_thumbnail(const DecInfo& info, Size output);
+
+// A rectangle of the image, in pixels of the image at 1/sample. A negative corner counts as 0 and a
+// negative side as the whole side. Empty for a sample below 1.
+Rect scale_rect(const DecInfo& info, Rect rect, int sample);
+
+// Both return the decoder's result, or 0 when `out` does not hold the output.
+jint decode_whole(DecInfo& info, const JavaPixels& out, Size size, int sample, bool parallel);
+jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, int sample);
+
+}  // namespace xjpeg::jni
