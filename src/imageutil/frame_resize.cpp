@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "imageutil/plane_resampler.h"
 #include "platform/scoped_pool.h"
 #include "xjpeg/imageutil.h"
+
+static_assert(sizeof(void*) != 4 || sizeof(ResizeBandJob) == 112);
 
 namespace xjpeg {
 namespace {
@@ -19,22 +22,52 @@ constexpr int32_t kMinBandSourceRows = 32;
 // Several for each thread, so that one slow core does not hold up the rest.
 constexpr int32_t kMaxBands = 16;
 
+// How the rows of one plane of the source become those of the working size.
+struct PlaneRows {
+  int32_t source;
+  int32_t work;
+  Taps taps = Taps::quarters(source, work);
+
+  int32_t inside(int64_t row) const {
+    return static_cast<int32_t>(std::clamp<int64_t>(row, 0, source));
+  }
+
+  // The result rows that have had their upper sample row, and their lower one, above source `row`.
+  int32_t begun(int64_t row) const { return taps.first.count_before(inside(row)); }
+  int32_t finished(int64_t row) const { return taps.second.count_before(inside(row)); }
+
+  // What the source rows [start, start + count) make of a plane that is cropped to `kept`.
+  Rect window(int32_t start, int32_t count, Size kept) const {
+    const int32_t top = finished(start);
+    return {0, top, kept.width, std::min(finished(int64_t{start} + count), kept.height) - top};
+  }
+
+  // The first source row from `row` on that does not part the two sample rows of a result row.
+  int32_t boundary_from(int64_t row) const {
+    while (begun(row) != finished(row)) ++row;
+    return inside(row);
+  }
+};
+
 template <PixelFormat kFormat>
 void resize_band(const ResizeBandJob& job) {
   const Size from{job.src_width, job.src_height};
-  const Size to{job.dst_width, job.dst_height};
-  const Size work = working_size(to);
-  if (!job.src || !job.dst || from.empty() || work.empty() || job.rows <= 0) return;
+  const Size work = working_size({job.dst_width, job.dst_height});
+  const Size to = job.temp ? work : Size{job.dst_width, job.dst_height};
+  uint8_t* const dst = job.temp ? job.temp : job.dst;
+  if (!job.src || !dst || from.empty() || work.empty()) return;
   const PlaneLayout in = plane_layout(kFormat, from);
   const PlaneLayout out = plane_layout(kFormat, to);
   const auto store = [&](const auto& scaled, const Plane& plane, Rect window) {
-    scaled.store(window, rows_from(job.dst + plane.offset + window.y * plane.stride, plane.stride));
+    if (window.size().empty()) return;
+    scaled.store(window, rows_from(dst + plane.offset + window.y * plane.stride, plane.stride));
   };
 
   const auto luma = ScaledPlane<OneByte>::packed(job.src, from, work);
-  store(luma, out.planes[0], {0, job.row_start, to.width, job.rows});
+  const PlaneRows luma_rows{from.height, work.height};
+  store(luma, out.planes[0], luma_rows.window(job.row_start, job.rows, to));
 
-  const Rect window{0, job.row_start / 2, chroma_size(to).width, divide_up(job.rows, 2)};
+  const PlaneRows chroma_rows{chroma_size(from).height, chroma_size(work).height};
   for (int p = 1; p < in.count; ++p) {
     using Sample = std::conditional_t<is_semi_planar(kFormat), TwoBytes, OneByte>;
     auto chroma = ScaledPlane<Sample>::packed(job.src + in.planes[p].offset, chroma_size(from),
@@ -42,24 +75,53 @@ void resize_band(const ResizeBandJob& job) {
     // Pairs are found by the luma's taps; the first half of those stays within the first half of
     // a row, which is as many pairs as there are.
     if (is_semi_planar(kFormat)) chroma.columns = luma.columns;
-    store(chroma, out.planes[p], window);
+    store(chroma, out.planes[p], chroma_rows.window(job.c_row_start, job.c_rows, chroma_size(to)));
   }
 }
 
-void next_band(const uint8_t* src, uint8_t* dst, Size from, Size to, ResizeBandJob& job) {
-  const int32_t start = job.row_start + job.rows;
-  job = {src, dst, from.width, from.height, to.width, to.height, start, 0};
-  if (from.empty() || to.empty()) return;
-  const int64_t fewest = divide_up(int64_t{kMinBandSourceRows} * to.height, from.height);
-  const int64_t rows = round_up(std::max<int64_t>(fewest, divide_up(to.height, kMaxBands)), 2);
-  job.rows = static_cast<int32_t>(std::min<int64_t>(rows, to.height - start));
+// Passes a band of at least `count` rows from `start` on. Returns the rows passed, then the new
+// start and what follows from it in the order of the job's fields, then its source offset.
+auto pass_band(const Plane& in, const Plane& work, int32_t start, int32_t count) {
+  const PlaneRows rows{static_cast<int32_t>(in.rows), static_cast<int32_t>(work.rows)};
+  const int32_t end = rows.boundary_from(int64_t{start} + std::max(count, 0));
+  const int32_t done = rows.finished(end);
+  const uint64_t cursor = done * work.stride;
+  return std::tuple(end - rows.inside(start), end, rows.taps.first.position(done),
+                    rows.taps.second.position(done), int64_t{end} * rows.work, cursor, cursor,
+                    cursor, cursor, end * in.stride);
+}
+
+void next_band(PixelFormat format, Size from, Size to, ResizeBandJob& job) {
+  const PlaneLayout in = plane_layout(format, from);
+  const PlaneLayout work = plane_layout(format, working_size(to));
+  job.rows = job.c_rows = 0;
+  if (in.count == 0 || work.count == 0) return;
+  std::tie(job.rows, job.row_start, job.phase_a, job.phase_b, job.row_acc, job.cur_aa, job.cur_ab,
+           job.cur_ba, job.cur_bb, job.src_offset) =
+      pass_band(in.planes[0], work.planes[0], job.row_start, job.band_rows);
+  std::tie(job.c_rows, job.c_row_start, job.c_phase_a, job.c_phase_b, job.c_row_acc, job.c_cur_aa,
+           job.c_cur_ab, job.c_cur_ba, job.c_cur_bb, job.c_src_offset) =
+      pass_band(in.planes[1], work.planes[1], job.c_row_start, divide_up(job.band_rows, 2));
+}
+
+// One band of all rows.
+ResizeBandJob whole_frame(const uint8_t* src, uint8_t* dst, Size from, Size to) {
+  ResizeBandJob job{};
+  job.src = src;
+  job.dst = dst;
+  job.src_width = from.width;
+  job.src_height = job.band_rows = job.rows = from.height;
+  job.c_rows = chroma_size(from).height;
+  job.dst_width = to.width;
+  job.dst_height = to.height;
+  return job;
 }
 
 using BandFn = void(const ResizeBandJob*);
 
 template <BandFn* kResizeBand>
 void resize_at_once(const uint8_t* src, uint8_t* dst, Size from, Size to) {
-  const ResizeBandJob job{src, dst, from.width, from.height, to.width, to.height, 0, to.height};
+  const ResizeBandJob job = whole_frame(src, dst, from, to);
   kResizeBand(&job);
 }
 
@@ -67,12 +129,14 @@ template <BandFn* kResizeBand, NextBandFn* kNextBand>
 void resize_in_bands(const uint8_t* src, uint8_t* dst, Size from, Size to) {
   std::array<ResizeBandJob, kMaxBands> jobs;  // declared first, to outlive the pool
   ScopedPool pool(kWorkers);
-  ResizeBandJob band{};
+  ResizeBandJob next = whole_frame(src, dst, from, to);
+  next.band_rows = std::max(kMinBandSourceRows, divide_up(from.height, kMaxBands));
   for (ResizeBandJob& job : jobs) {
-    kNextBand(src, dst, from.width, from.height, to.width, to.height, &band);
-    if (band.rows == 0) break;
-    job = band;
-    pool.run<kResizeBand>(&job);
+    job = next;
+    kNextBand(src, dst, from.width, from.height, to.width, to.height, &next);
+    job.rows = next.rows;
+    job.c_rows = next.c_rows;
+    if (job.rows > 0 || job.c_rows > 0) pool.run<kResizeBand>(&job);
   }
 }
 
@@ -90,16 +154,14 @@ using namespace xjpeg;
 void _resize_yuv420_tp(const ResizeBandJob* job) { resize_band<XJPEG_I420>(*job); }
 void _resize_nv21_tp(const ResizeBandJob* job) { resize_band<XJPEG_NV21>(*job); }
 
-void tovek_resize_yuv420_get_pos(const uint8_t* src, uint8_t* dst, int32_t src_width,
-                                 int32_t src_height, int32_t dst_width, int32_t dst_height,
-                                 ResizeBandJob* job) {
-  next_band(src, dst, {src_width, src_height}, {dst_width, dst_height}, *job);
+void tovek_resize_yuv420_get_pos(const uint8_t*, uint8_t*, int32_t src_width, int32_t src_height,
+                                 int32_t dst_width, int32_t dst_height, ResizeBandJob* job) {
+  next_band(XJPEG_I420, {src_width, src_height}, {dst_width, dst_height}, *job);
 }
 
-void tovek_resize_nv21_get_pos(const uint8_t* src, uint8_t* dst, int32_t src_width,
-                               int32_t src_height, int32_t dst_width, int32_t dst_height,
-                               ResizeBandJob* job) {
-  next_band(src, dst, {src_width, src_height}, {dst_width, dst_height}, *job);
+void tovek_resize_nv21_get_pos(const uint8_t*, uint8_t*, int32_t src_width, int32_t src_height,
+                               int32_t dst_width, int32_t dst_height, ResizeBandJob* job) {
+  next_band(XJPEG_NV21, {src_width, src_height}, {dst_width, dst_height}, *job);
 }
 
 #define XJPEG_FRAME_RESIZER(name, ...)                                               \

@@ -29,6 +29,14 @@ class SamplePositions {
     return static_cast<int32_t>(position(index) / output_);
   }
 
+  // How many output samples lie over the source samples before `sample`, which is 0 to `source`.
+  constexpr int32_t count_before(int32_t sample) const {
+    return static_cast<int32_t>((int64_t{sample} * output_ - offset_ + source_ - 1) / source_);
+  }
+
+  // The place of output sample `index` on the common scale.
+  constexpr int64_t position(int32_t index) const { return int64_t{index} * source_ + offset_; }
+
   // Calls visit(n, source sample of output first + n) for each n below `count`, without a division
   // per sample.
   template <class Visit>
@@ -47,8 +55,6 @@ class SamplePositions {
   }
 
  private:
-  constexpr int64_t position(int32_t index) const { return int64_t{index} * source_ + offset_; }
-
   uint32_t source_;
   uint32_t output_;
   int64_t offset_;

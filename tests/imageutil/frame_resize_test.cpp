@@ -1,5 +1,7 @@
 // The I420 and NV21 frame resizers.
 
+#include "imageutil/frame_resize.h"
+
 #include "imageutil/model.h"
 #include "support/fault_injection.h"
 #include "xjpeg/imageutil.h"
@@ -63,6 +65,36 @@ TEST(FrameResize, BandsCoverTallFrames) {
                          {{2, 70001}, {2, 35001}}}) {
     check_all_forms(r);
   }
+}
+
+// 12 luma rows become 8: the upper sample rows are 0, 1, 3, 4, 6..., the lower ones 1, 2, 4, 5,
+// 7..., so only every third row lies between two result rows.
+TEST(FrameResize, ACallerCanRunTheBandsItself) {
+  const Size from{10, 12}, to{7, 6}, work{8, 8};
+  const Bytes src = make_noise(frame_bytes(from));
+  const GuardedBuffer temp(frame_bytes(work));
+  ResizeBandJob first{};
+  first.src_width = from.width, first.src_height = from.height;
+  first.dst_width = to.width, first.dst_height = to.height;
+  first.band_rows = 4;
+  first.src = src.data();
+  first.temp = temp.data();
+
+  ResizeBandJob rest = first;
+  tovek_resize_yuv420_get_pos(src.data(), nullptr, from.width, from.height, to.width, to.height,
+                              &rest);
+  EXPECT_EQ(std::tuple(rest.row_start, rest.phase_a, rest.phase_b, rest.row_acc, rest.cur_ab,
+                       rest.src_offset),
+            std::tuple(6, 3 + 4 * 12, 9 + 4 * 12, 6 * 8, 4u * 8, 6u * 10));
+  EXPECT_EQ(std::tuple(rest.c_row_start, rest.c_phase_a, rest.c_phase_b, rest.c_row_acc,
+                       rest.c_cur_ba, rest.c_src_offset),
+            std::tuple(3, 1 + 2 * 6, 4 + 2 * 6, 3 * 4, 2u * 4, 3u * 5));
+
+  first.rows = rest.rows, first.c_rows = rest.c_rows;  // both are half of the frame
+  _resize_yuv420_tp(&rest);
+  EXPECT_EQ(Bytes(temp.data(), temp.data() + area(work) / 2), untouched(area(work) / 2));
+  _resize_yuv420_tp(&first);
+  EXPECT_EQ(temp.bytes(), resized_frame(src.data(), from, work, XJPEG_I420));
 }
 
 TEST(FrameResize, NoBandIsLostWithoutMemoryOrThreads) {
