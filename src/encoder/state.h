@@ -12,6 +12,7 @@
 #include "encoder/output/destination.h"
 #include "kernels/encode/kernel_set.h"
 #include "platform/memory.h"
+#include "syntax/jpeg.h"
 #include "xjpeg/encode_mcu.h"
 #include "xjpeg/exif.h"
 
@@ -21,7 +22,6 @@ inline constexpr int kMaxComponents = 3;
 inline constexpr int kMaxSampling = 2;
 inline constexpr int kMaxImcuRows = kMaxSampling * kBlockSide;
 inline constexpr int kHuffmanSlots = 2;  // luminance and chrominance
-inline constexpr int kMaxCodeLength = 16;
 
 using SampleArray = uint8_t**;  // rows of samples
 using BlockArry = int16_t**;    // rows of blocks of 64 coefficients

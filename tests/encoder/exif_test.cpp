@@ -156,7 +156,7 @@ TEST(ExifWriter, LongTextsAreWrittenUntilTheSegmentIsFull) {
     const Bytes jpeg = encode_with(exif);
     ASSERT_EQ(jpeg.empty(), length > kMaxExifBytes);
     if (jpeg.empty()) continue;
-    EXPECT_EQ(segments(jpeg, 0xE1).at(0).size(), sizeof kExifSignature + tiff_block(exif).size());
+    EXPECT_EQ(segments(jpeg, 0xE1).at(0).size(), kExifIdentifier.size() + tiff_block(exif).size());
     EXPECT_EQ(reference_decode(jpeg).message, "");
   }
 }

@@ -6,8 +6,9 @@
 namespace xjpeg {
 namespace {
 
-constexpr int kFirstValidMarker = 0xC0;
-constexpr int kRst0 = 0xD0;
+using marker::kRst0;
+
+constexpr int kFirstValidMarker = marker::kSof0;
 
 // How many markers may have been lost, or may be stale, for a restart number still to be trusted.
 constexpr int kResyncReach = 2;

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "decoder/state/jpeg_info.h"
+#include "syntax/jpeg.h"
 #include "xjpeg/api.h"
 
 namespace xjpeg {
-
-inline constexpr int kRestartNumbers = 8;
 
 // Drops the buffered bits and passes over data up to the next marker, which it leaves unread.
 // Returns 0 when the input ends first, else 1.

@@ -5,7 +5,7 @@
 #include "decoder/frontend/exif_reader.h"
 #include "decoder/frontend/exif_value.h"
 #include "decoder/frontend/thumbnail_tags.h"
-#include "decoder/frontend/tiff_tags.h"
+#include "syntax/exif_tags.h"
 
 namespace xjpeg {
 namespace {

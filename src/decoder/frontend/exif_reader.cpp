@@ -4,7 +4,7 @@
 #include "decoder/frontend/header_summary.h"
 #include "decoder/frontend/segment_payload.h"
 #include "decoder/frontend/tiff.h"
-#include "decoder/frontend/tiff_tags.h"
+#include "syntax/exif_tags.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(GpsInfo) == 116);
 

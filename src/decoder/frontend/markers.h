@@ -1,34 +1,15 @@
-// Marker codes (T.81, table B.1) and the steps that every walk over a JPEG stream shares.
+// The steps that every walk over a JPEG stream shares.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "platform/source_reader.h"
+#include "syntax/jpeg.h"
 
 namespace xjpeg {
 
 namespace marker {
-
-inline constexpr uint8_t kPrefix = 0xFF;  // begins every marker; also the fill byte
-inline constexpr uint8_t kSof0 = 0xC0;    // baseline frame
-inline constexpr uint8_t kSof1 = 0xC1;    // extended sequential frame
-inline constexpr uint8_t kSof2 = 0xC2;    // progressive frame
-inline constexpr uint8_t kDht = 0xC4;
-inline constexpr uint8_t kRst0 = 0xD0;
-inline constexpr uint8_t kRst7 = 0xD7;
-inline constexpr uint8_t kSoi = 0xD8;
-inline constexpr uint8_t kEoi = 0xD9;
-inline constexpr uint8_t kSos = 0xDA;
-inline constexpr uint8_t kDqt = 0xDB;
-inline constexpr uint8_t kDnl = 0xDC;
-inline constexpr uint8_t kDri = 0xDD;
-inline constexpr uint8_t kApp0 = 0xE0;   // JFIF, JFXX
-inline constexpr uint8_t kApp1 = 0xE1;   // Exif
-inline constexpr uint8_t kApp13 = 0xED;  // Photoshop
-inline constexpr uint8_t kApp14 = 0xEE;  // Adobe
-inline constexpr uint8_t kApp15 = 0xEF;
-inline constexpr uint8_t kCom = 0xFE;
 
 // A frame header of a kind that the library decodes.
 constexpr bool is_frame(uint8_t code) { return code >= kSof0 && code <= kSof2; }
@@ -43,7 +24,6 @@ constexpr bool has_length(uint8_t code) {
 }  // namespace marker
 
 // Limits on a frame header.
-inline constexpr uint32_t kSamplePrecision = 8;
 inline constexpr uint32_t kMaxImageSide = 50000;
 inline constexpr uint32_t kMaxSamplingFactor = 4;
 

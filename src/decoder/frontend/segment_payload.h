@@ -7,13 +7,11 @@
 
 #include "decoder/frontend/markers.h"
 #include "platform/memory.h"
+#include "syntax/tiff.h"
 
 namespace xjpeg {
 
 using ByteSpan = std::span<const uint8_t>;
-
-// Begins an Exif APP1 payload; a TIFF block follows.
-inline constexpr std::string_view kExifIdentifier{"Exif\0\0", 6};
 
 inline bool starts_with(ByteSpan bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && !std::memcmp(bytes.data(), prefix.data(), prefix.size());

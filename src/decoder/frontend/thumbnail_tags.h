@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "decoder/frontend/tiff_tags.h"
+#include "syntax/exif_tags.h"
 #include "xjpeg/exif.h"
 
 namespace xjpeg {

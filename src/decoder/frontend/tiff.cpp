@@ -12,7 +12,6 @@ uint32_t type_size(uint16_t type) {
 }
 
 std::optional<Block> Block::open(ByteSpan bytes) {
-  constexpr uint16_t kMagic = 42;
   const Block block{bytes, starts_with(bytes, "II")};
   if (!block.holds(0, kHeaderBytes)) return std::nullopt;
   if (!block.little_endian && !starts_with(bytes, "MM")) return std::nullopt;

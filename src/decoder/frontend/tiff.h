@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "decoder/frontend/segment_payload.h"
+#include "syntax/tiff.h"
 #include "xjpeg/api.h"
 
 // One directory entry.
@@ -22,22 +23,6 @@ XJPEG_API int32_t DORVJ_ReadExifField(const uint8_t* block, uint32_t entry, uint
                                       uint32_t little_endian, ExifField* field);
 
 namespace xjpeg::tiff {
-
-enum Type : uint16_t {
-  kByte = 1,
-  kAscii = 2,
-  kShort = 3,
-  kLong = 4,
-  kRational = 5,
-  kUndefined = 7,
-  kSignedRational = 10,
-};
-
-inline constexpr uint32_t kHeaderBytes = 8;
-inline constexpr uint32_t kCountBytes = 2;  // a directory is a count, the entries and a link
-inline constexpr uint32_t kEntryBytes = 12;
-inline constexpr uint32_t kLinkBytes = 4;
-inline constexpr uint32_t kValueFieldOffset = 8;  // within an entry
 
 // Bytes per value; 0 for an unknown type.
 uint32_t type_size(uint16_t type);

@@ -1,7 +1,7 @@
 // Looks for the JPEG stream that a TIFF file embeds, loading one directory at a time.
 #include "decoder/frontend/exif_reader.h"
 #include "decoder/frontend/tiff.h"
-#include "decoder/frontend/tiff_tags.h"
+#include "syntax/exif_tags.h"
 
 namespace xjpeg {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "syntax/jpeg.h"
 
 namespace xjpeg {
 
 inline constexpr int kTableSlots = 4;  // of each kind: quantisation, DC and AC
-inline constexpr int kMaxCodeLength = 16;
 inline constexpr int kMaxSymbols = 256;
 
 struct HuffTbl {

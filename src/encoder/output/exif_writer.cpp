@@ -4,48 +4,16 @@
 #include <algorithm>
 #include <ctime>
 
-#include "encoder/output/tiff_tags.h"
+#include "encoder/output/tiff_writer.h"
+#include "syntax/exif_tags.h"
 
 namespace xjpeg::enc {
 namespace {
 
-enum Tag : uint16_t {
-  kGpsLatitudeRef = 1,
-  kGpsLatitude = 2,
-  kGpsLongitudeRef = 3,
-  kGpsLongitude = 4,
-  kGpsAltitudeRef = 5,
-  kGpsAltitude = 6,
-  kGpsTimeStamp = 7,
-  kGpsProcessingMethod = 27,
-  kImageWidth = 256,
-  kImageLength = 257,
-  kCompression = 259,
-  kMake = 271,
-  kModel = 272,
-  kOrientation = 274,
-  kXResolution = 282,
-  kYResolution = 283,
-  kResolutionUnit = 296,
-  kDateTime = 306,
-  kThumbnailOffset = 513,
-  kThumbnailLength = 514,
-  kYCbCrPositioning = 531,
-  kExposureTime = 33434,
-  kFNumber = 33437,
-  kExifPointer = 34665,
-  kGpsPointer = 34853,
-  kIsoSpeed = 34855,
-  kFlash = 37385,
-  kFocalLength = 37386,
-  kWhiteBalance = 41987,
-};
+using namespace tiff;
 
 constexpr uint16_t kLittleEndianMark = 'I' << 8 | 'I';
-constexpr uint16_t kTiffMagic = 42;
-constexpr uint32_t kFirstIfdOffset = 8;
-constexpr uint32_t kCountBytes = 2;
-constexpr uint32_t kLinkBytes = 4;
+constexpr uint32_t kFirstIfdOffset = kHeaderBytes;
 
 // The header, four directories with 31 entries, 17 rationals and three short texts take 564 bytes.
 constexpr uint32_t kFixedPartBound = 600;
@@ -64,7 +32,7 @@ class Ifd {
     ifd.data_offset_ = offset;
     ifd.entry_ = base + *offset + kCountBytes;
     __zem_WriteSHORT_LE(base + *offset, counter.count_);
-    *offset += kCountBytes + counter.count_ * kTiffEntryBytes + kLinkBytes;
+    *offset += kCountBytes + counter.count_ * kEntryBytes + kLinkBytes;
     list(ifd);
     ifd.link_to(0);
     return ifd;
@@ -73,28 +41,28 @@ class Ifd {
   void link_to(uint32_t next_ifd) { __zem_WriteLONG_LE(entry_, next_ifd); }
 
   // Zero and null stand for a missing value, which gets no entry.
-  void add_short(Tag tag, uint32_t value, bool always = false) {
+  void add_short(uint16_t tag, uint32_t value, bool always = false) {
     if (takes(always || value)) entry_ = __zem_WriteSHORTTag(base_, entry_, tag, value);
   }
-  void add_text(Tag tag, const char* text) {
+  void add_text(uint16_t tag, const char* text) {
     if (takes(text)) entry_ = __zem_WriteASCIITag(base_, entry_, data_offset_, tag, text);
   }
-  void add_rational(Tag tag, const uint32_t (&value)[2]) {
+  void add_rational(uint16_t tag, const uint32_t (&value)[2]) {
     if (!takes(value[0] || value[1])) return;
     entry_ = __zem_WriteRATIONALTag(base_, entry_, data_offset_, tag, value[0], value[1]);
   }
-  void add_three_rationals(Tag tag, const uint32_t (&values)[6]) {
+  void add_three_rationals(uint16_t tag, const uint32_t (&values)[6]) {
     if (!takes(std::ranges::max(values) != 0)) return;
     entry_ = __zem_WriteGPSInfoTag(base_, entry_, data_offset_, tag, values, 3);
   }
-  void add_undefined(Tag tag, std::span<const uint8_t> bytes) {
+  void add_undefined(uint16_t tag, std::span<const uint8_t> bytes) {
     if (!takes(!bytes.empty())) return;
     entry_ = __zem_WriteUNDEFINEDTag(base_, entry_, data_offset_, tag, bytes.data(), bytes.size());
   }
-  void add_byte(Tag tag, uint8_t value) {
+  void add_byte(uint16_t tag, uint8_t value) {
     if (takes(true)) entry_ = __zem_WriteBYTESTag(base_, entry_, data_offset_, tag, &value, 1);
   }
-  void add_long(Tag tag, uint32_t value) {
+  void add_long(uint16_t tag, uint32_t value) {
     if (takes(true)) entry_ = __zem_WriteLONGTag(base_, entry_, tag, value);
   }
 
@@ -103,7 +71,7 @@ class Ifd {
 
   // Replaces the value of the last entry.
   void set_last_value(uint32_t value) {
-    __zem_WriteLONG_LE(entry_ - kTiffEntryBytes + kTiffValueOffset, value);
+    __zem_WriteLONG_LE(entry_ - kEntryBytes + kValueFieldOffset, value);
   }
 
  private:
@@ -142,11 +110,11 @@ void list_primary_tags(Ifd& ifd, const ExifInfo& exif) {
   ifd.add_rational(kXResolution, exif.x_resolution);
   ifd.add_rational(kYResolution, exif.y_resolution);
   ifd.add_short(kResolutionUnit, exif.resolution_unit);
-  if (exif.date_time_original)
-    ifd.add_text(kDateTime, LocalTime().text);  // when it was last changed
+  // DateTime tells when the file was last changed, which is now.
+  if (exif.date_time_original) ifd.add_text(kDateTime, LocalTime().text);
   ifd.add_short(kYCbCrPositioning, exif.ycbcr_positioning);
-  ifd.add_long(kExifPointer, ifd.end());
-  if (exif.gps) ifd.add_long(kGpsPointer, 0);  // known once the Exif IFD is written
+  ifd.add_long(kExifIfd, ifd.end());
+  if (exif.gps) ifd.add_long(kGpsIfd, 0);  // known once the Exif IFD is written
 }
 
 void list_exposure_tags(Ifd& ifd, const ExifInfo& exif) {
@@ -178,8 +146,8 @@ void list_thumbnail_tags(Ifd& ifd, const ThumbnailInfo& thumbnail) {
   ifd.add_short(kCompression, thumbnail.compression);
   ifd.add_rational(kXResolution, {thumbnail.x_res_num, thumbnail.x_res_den});
   ifd.add_rational(kYResolution, {thumbnail.y_res_num, thumbnail.y_res_den});
-  ifd.add_long(kThumbnailOffset, ifd.end());
-  ifd.add_long(kThumbnailLength, thumbnail.length);
+  ifd.add_long(kJpegOffset, ifd.end());
+  ifd.add_long(kJpegLength, thumbnail.length);
 }
 
 }  // namespace
@@ -191,7 +159,7 @@ uint64_t tiff_block_bound(const ExifInfo& exif) {
 
 uint32_t __zem_CreateExif(uint8_t* out, const ExifInfo* exif) {
   __zem_WriteSHORT_LE(out, kLittleEndianMark);
-  __zem_WriteSHORT_LE(out + 2, kTiffMagic);
+  __zem_WriteSHORT_LE(out + 2, kMagic);
   __zem_WriteLONG_LE(out + 4, kFirstIfdOffset);
 
   uint32_t end = kFirstIfdOffset;
@@ -214,7 +182,7 @@ uint32_t __zem_CreateExif(uint8_t* out, const ExifInfo* exif) {
 // IFD0 links to IFD1 exactly when the thumbnail was kept. Its entry count fits a byte.
 std::span<const uint8_t> announced_thumbnail(const uint8_t* block, const ExifInfo& exif) {
   const uint8_t* ifd0 = block + kFirstIfdOffset;
-  const std::span link(ifd0 + kCountBytes + ifd0[0] * kTiffEntryBytes, kLinkBytes);
+  const std::span link(ifd0 + kCountBytes + ifd0[0] * kEntryBytes, kLinkBytes);
   if (std::ranges::max(link) == 0) return {};
   return {exif.thumbnail_data, exif.thumbnail.length};
 }

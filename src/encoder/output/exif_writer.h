@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <span>
 
+#include "syntax/tiff.h"
 #include "xjpeg/exif.h"
 
 namespace xjpeg::enc {
 
-inline constexpr uint8_t kExifSignature[] = {'E', 'x', 'i', 'f', 0, 0};
-
-// What a segment has left for the block and the thumbnail after its length field and signature.
-inline constexpr uint32_t kMaxExifBytes = UINT16_MAX - 2 - sizeof kExifSignature;
+// What a segment has left for the block and the thumbnail after its length field and identifier.
+inline constexpr uint32_t kMaxExifBytes = UINT16_MAX - 2 - kExifIdentifier.size();
 
 // The room that __zem_CreateExif needs.
 uint64_t tiff_block_bound(const ExifInfo& exif);

@@ -2,6 +2,7 @@
 #include "encoder/output/markers.h"
 
 #include <initializer_list>
+#include <string_view>
 
 #include "encoder/baseline.h"
 #include "encoder/output/exif_writer.h"
@@ -10,7 +11,7 @@
 namespace xjpeg::enc {
 namespace {
 
-constexpr uint8_t kSamplePrecision = 8;
+using namespace marker;
 
 enum ColourTransform : uint8_t { kNoTransform = 0, kYccTransform = 1 };
 
@@ -18,25 +19,31 @@ void write_bytes(EncDest& dest, std::initializer_list<uint8_t> bytes) {
   dest.append({bytes.begin(), bytes.size()});
 }
 
+void write_text(EncDest& dest, std::string_view text) {
+  dest.append({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
 void write_word(EncDest& dest, uint16_t value) { __zem_jpeg_enc_write_2bytes(&dest, &value); }
 
 constexpr uint8_t nibbles(int high, int low) { return high << 4 | low; }
 
 // The length field counts itself.
-void begin_segment(EncDest& dest, uint16_t marker, size_t payload_bytes) {
-  const uint16_t length = 2 + payload_bytes;
-  __zem_jpeg_enc_write_4bytes(&dest, &marker, &length);
+void begin_segment(EncDest& dest, uint8_t code, size_t payload_bytes) {
+  const uint16_t word = with_prefix(code), length = 2 + payload_bytes;
+  __zem_jpeg_enc_write_4bytes(&dest, &word, &length);
 }
 
-void write_segment(EncDest& dest, Marker marker, std::span<const uint8_t> payload) {
-  begin_segment(dest, marker, payload.size());
+void write_segment(EncDest& dest, uint8_t code, std::span<const uint8_t> payload) {
+  begin_segment(dest, code, payload.size());
   dest.append(payload);
 }
 
 void write_app14(EncDest& dest, ColourTransform transform) {
-  const uint8_t payload[] = {'A', 'd',         'o', 'b', 'e', /*version*/ 1,
-                             0,   /*flags*/ 0, 0,   0,   0,   transform};
-  write_segment(dest, kApp14, payload);
+  constexpr std::string_view kIdentifier = "Adobe";
+  const uint8_t fields[] = {/*version*/ 1, 0, /*flags*/ 0, 0, 0, 0, transform};
+  begin_segment(dest, kApp14, kIdentifier.size() + sizeof fields);
+  write_text(dest, kIdentifier);
+  dest.append(fields);
 }
 
 // A progressive scan names only the tables that it uses.
@@ -49,7 +56,7 @@ uint8_t table_selectors(const EncScan& scan, const EncComponentInfo& component) 
 }  // namespace
 
 void write_file_header(JEInfo* je) {
-  write_word(je->dest, kSoi);
+  write_word(je->dest, with_prefix(kSoi));
   __zem_jpeg_enc_write_app0_marker(je);
 }
 
@@ -67,7 +74,7 @@ int __zem_jpeg_enc_make_header(JEInfo* je) {
   } else {
     for (int n = 0; n < XJPEG_MAX_QUANT_TABLES; ++n) __zem_jpeg_enc_write_dqt_marker(je, n);
   }
-  __zem_jpeg_enc_write_sof_marker(je, kSofBaseline);
+  __zem_jpeg_enc_write_sof_marker(je, with_prefix(kSof0));
   for (const EncComponentInfo& component : je->frame.components()) {
     __zem_jpeg_enc_write_dht_marker(je, component.dc_tbl_no, /*is_ac=*/false);
     __zem_jpeg_enc_write_dht_marker(je, component.ac_tbl_no, /*is_ac=*/true);
@@ -80,7 +87,7 @@ int __zem_jpeg_enc_make_header(JEInfo* je) {
 
 int __zem_jpeg_enc_make_end_mark(JEInfo* je) {
   __zem_jpeg_enc_finish_compression(je);
-  write_word(je->dest, kEoi);
+  write_word(je->dest, with_prefix(kEoi));
   return je->dest.flush();
 }
 
@@ -112,8 +119,8 @@ void __zem_jpeg_enc_write_app1_marker(JEInfo* je) {
   if (length > kMaxExifBytes) return je->dest.fail();
 
   const std::span<const uint8_t> thumbnail = announced_thumbnail(tiff.data(), *je->exif);
-  begin_segment(je->dest, kApp1, sizeof kExifSignature + length + thumbnail.size());
-  je->dest.append(kExifSignature);
+  begin_segment(je->dest, kApp1, kExifIdentifier.size() + length + thumbnail.size());
+  write_text(je->dest, kExifIdentifier);
   je->dest.append({tiff.data(), length});
   je->dest.append(thumbnail);
 }
@@ -141,7 +148,7 @@ void __zem_jpeg_enc_write_dht_marker(JEInfo* je, uint32_t table_number, uint32_t
 void __zem_jpeg_enc_write_sof_marker(JEInfo* je, uint16_t code) {
   const EncFrame& frame = je->frame;
   EncDest& dest = je->dest;
-  begin_segment(dest, code, 6 + 3 * frame.num_components);
+  begin_segment(dest, static_cast<uint8_t>(code), 6 + 3 * frame.num_components);
   write_bytes(dest, {kSamplePrecision});
   write_word(dest, frame.image_height);
   write_word(dest, frame.image_width);

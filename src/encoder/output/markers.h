@@ -6,21 +6,6 @@
 
 namespace xjpeg::enc {
 
-enum Marker : uint16_t {
-  kSofBaseline = 0xFFC0,
-  kSofProgressive = 0xFFC2,
-  kDht = 0xFFC4,
-  kSoi = 0xFFD8,
-  kEoi = 0xFFD9,
-  kSos = 0xFFDA,
-  kDqt = 0xFFDB,
-  kDri = 0xFFDD,
-  kApp0 = 0xFFE0,
-  kApp1 = 0xFFE1,
-  kApp14 = 0xFFEE,
-  kCom = 0xFFFE,
-};
-
 // SOI and the JFIF segment.
 void write_file_header(JEInfo* je);
 
@@ -41,14 +26,14 @@ XJPEG_API void __zem_jpeg_enc_write_4bytes(EncDest* dest, const uint16_t* first,
 
 XJPEG_API void __zem_jpeg_enc_write_app0_marker(JEInfo* je);
 
-// The Exif segment, when the record has an ExifInfo. Texts too long for one segment fail the
-// encode.
+// The Exif segment, if the record has an ExifInfo. Texts too long for it fail the encode.
 XJPEG_API void __zem_jpeg_enc_write_app1_marker(JEInfo* je);
 
 // These two skip a table that is missing or already written.
 XJPEG_API void __zem_jpeg_enc_write_dqt_marker(JEInfo* je, uint32_t table_number);
 XJPEG_API void __zem_jpeg_enc_write_dht_marker(JEInfo* je, uint32_t table_number, uint32_t is_ac);
 
+// `code` is the whole marker, such as 0xFFC0.
 XJPEG_API void __zem_jpeg_enc_write_sof_marker(JEInfo* je, uint16_t code);
 XJPEG_API void __zem_jpeg_enc_write_sos_marker(JEInfo* je);
 

@@ -98,7 +98,7 @@ void xjpeg_write_frame_header(JEInfo* je) {
   for (const EncComponentInfo& component : je->frame.components()) {
     __zem_jpeg_enc_write_dqt_marker(je, component.quant_tbl_no);
   }
-  __zem_jpeg_enc_write_sof_marker(je, kSofProgressive);
+  __zem_jpeg_enc_write_sof_marker(je, marker::with_prefix(marker::kSof2));
 }
 
 void xjpeg_wirte_scan_header(JEInfo* je) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "syntax/jpeg.h"
+
 namespace xjpeg {
 
 // The code of each Huffman symbol. The vector block coder reads this layout.
@@ -75,11 +77,11 @@ struct BitWriter {
     drain();
   }
 
-  // Ends a restart interval with the marker RSTn, n counting modulo 8.
+  // Ends a restart interval with the marker RSTn.
   void put_restart_marker(uint32_t number) {
     finish();
-    next[0] = 0xFF;
-    next[1] = 0xD0 + number % 8;
+    next[0] = marker::kPrefix;
+    next[1] = marker::kRst0 + number % kRestartNumbers;
     next += 2;
   }
 

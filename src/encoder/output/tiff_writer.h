@@ -1,5 +1,5 @@
-// Writers of little-endian TIFF values and directory entries (TIFF 6.0 section 2). None checks
-// room.
+// Writers of little-endian TIFF values and directory entries (TIFF 6.0 section 2).
+// None of them checks for room.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,6 @@
 #include "xjpeg/api.h"
 
 namespace xjpeg::enc {
-
-inline constexpr uint32_t kTiffEntryBytes = 12;
-inline constexpr uint32_t kTiffValueOffset = 8;  // of the value field within an entry
 
 XJPEG_API void __zem_WriteSHORT_LE(uint8_t* out, uint16_t value);
 XJPEG_API void __zem_WriteLONG_LE(uint8_t* out, uint32_t value);

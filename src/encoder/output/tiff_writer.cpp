@@ -1,38 +1,34 @@
 // TIFF values and directory entries.
-#include "encoder/output/tiff_tags.h"
+#include "encoder/output/tiff_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace xjpeg::enc {
-namespace {
+#include "syntax/tiff.h"
 
-enum TiffType : uint16_t {
-  kByte = 1,
-  kAscii = 2,
-  kShort = 3,
-  kLong = 4,
-  kRational = 5,
-  kUndefined = 7
-};
+namespace xjpeg::enc {
+
+using namespace tiff;
+
+namespace {
 
 constexpr uint32_t kValueFieldBytes = 4;
 constexpr uint32_t kRationalBytes = 8;
 
-uint8_t* write_entry(uint8_t* entry, uint16_t tag, TiffType type, uint32_t count, uint32_t value) {
+uint8_t* write_entry(uint8_t* entry, uint16_t tag, Type type, uint32_t count, uint32_t value) {
   __zem_WriteSHORT_LE(entry, tag);
   __zem_WriteSHORT_LE(entry + 2, type);
   __zem_WriteLONG_LE(entry + 4, count);
-  __zem_WriteLONG_LE(entry + kTiffValueOffset, value);
-  return entry + kTiffEntryBytes;
+  __zem_WriteLONG_LE(entry + kValueFieldOffset, value);
+  return entry + kEntryBytes;
 }
 
 uint8_t* write_byte_entry(uint8_t* base, uint8_t* entry, uint32_t* data_offset, uint16_t tag,
-                          TiffType type, const uint8_t* bytes, uint32_t count) {
+                          Type type, const uint8_t* bytes, uint32_t count) {
   if (!bytes) count = 0;
   const bool fits = count <= kValueFieldBytes;
   uint8_t* next = write_entry(entry, tag, type, count, fits ? 0 : *data_offset);
-  __zem_WriteUNDEFINED(fits ? entry + kTiffValueOffset : base + *data_offset, bytes, count);
+  __zem_WriteUNDEFINED(fits ? entry + kValueFieldOffset : base + *data_offset, bytes, count);
   if (!fits) *data_offset += count;
   return next;
 }
@@ -99,7 +95,7 @@ uint8_t* __zem_WriteASCIITag(uint8_t* base, uint8_t* entry, uint32_t* data_offse
   const uint32_t size = __zem_WriteASCII_String(base + *data_offset, text);
   const bool fits = size <= kValueFieldBytes;
   uint8_t* next = write_entry(entry, tag, kAscii, size, fits ? 0 : *data_offset);
-  if (fits) __zem_WriteASCII(entry + kTiffValueOffset, text, size);
+  if (fits) __zem_WriteASCII(entry + kValueFieldOffset, text, size);
   *data_offset += size;
   return next;
 }

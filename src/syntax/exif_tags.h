@@ -1,4 +1,4 @@
-// The tags that the decoder reads, by directory (TIFF 6.0, section 8; Exif 2.3, section 4.6).
+// The tags that are read or written, by directory (TIFF 6.0, section 8; Exif 2.3, section 4.6).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ enum ImageTag : uint16_t {
   kPlanarConfiguration = 284,
   kResolutionUnit = 296,
   kSoftware = 305,
+  kDateTime = 306,
   kSubIfds = 330,
   kJpegOffset = 513,
   kJpegLength = 514,
