@@ -28,7 +28,7 @@ enum {
   XJPEG_OPTION_CHROMA_RANGE_TABLE = 0x2000, /* clamp chroma with a table of its own */
   XJPEG_OPTION_AC_SKIP_TABLES = 0x4000,     /* build the tables for skipping coefficients */
   XJPEG_OPTION_REGION_MAP = 0x10000,        /* keep the decoder state and share it with children */
-  XJPEG_OPTION_ACCURATE_IDCT = 0x20000,
+  XJPEG_OPTION_ACCURATE_IDCT = 0x20000,     /* no effect: full size is always accurate */
 
   /* How a picture meets a request of another shape. Values not listed act as XJPEG_FIT_CENTER. */
   XJPEG_FIT_CENTER = 0x000,   /* fit inside, centred in the buffer */

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Usage: check_exports.sh NM LIBRARY LIST [--complete]
-# Fails if the library exports a name outside the list or, with --complete, lacks one of it.
+# Usage: check_exports.sh NM LIBRARY LIST
+# Fails if the library exports a name outside the list or lacks one of it.
 set -euo pipefail
 export LC_ALL=C
 
@@ -10,4 +10,4 @@ missing=$(comm -13 <(echo "$exported") <(sort "$3"))
 
 [[ -z $unlisted ]] || printf 'Exported but not listed:\n%s\n' "$unlisted"
 [[ -z $missing ]] || printf 'Listed but not exported:\n%s\n' "$missing"
-[[ -z $unlisted && (-z $missing || ${4-} != --complete) ]]
+[[ -z $unlisted$missing ]]
