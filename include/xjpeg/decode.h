@@ -19,12 +19,20 @@
  * holds rect_w x rect_h pixels: the crop of that picture at (rect_x, rect_y). What lies beyond the
  * picture is not written, and a rectangle wholly outside it is refused.
  *
+ * At 1/8 and below, a large sequential file without restart markers is read on four threads. The
+ * record's progress check may then be called on any of them, but never on two at once.
+ *
  * Returns 1 or 0. A request that cannot be set up leaves its reason in gTOVEKDORV_Error; data that
  * fails later and cancellation set no code. */
 XJPEG_API int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height);
 
 /* The same bytes as TOVEKDORV_DecodeJPEG, on several threads where that pays. `sample_size` is the
- * least reduction that the caller expects, 1 when in doubt. Returns 1 or 0. */
+ * least reduction that the caller expects, 1 when in doubt. The progress check is told the rows of
+ * all threads together, on any of them but never on two at once.
+ *
+ * The calling thread decodes alone from a FILE or a stream, a frame in several scans, a thumbnail,
+ * a picture that is rotated, letterboxed or cropped, and when resume points are wanted. It also
+ * stands in for threads that cannot be started. Returns 1, or 0 if any row is missing. */
 XJPEG_API int32_t TOVEKDORV_PDecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height,
                                         int32_t sample_size);
 

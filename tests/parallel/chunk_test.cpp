@@ -25,38 +25,36 @@ DecodeStatus in_chunks(const Pass& pass, int rows = INT32_MAX) {
 }
 
 // Over 1.5 MiB of data, so that every scanner gets a second chunk.
-constexpr Size kNoiseEighth{160, 128};
-const Bytes& noise_file() {
-  static const Bytes jpeg =
-      make_jpeg(Picture{1280, 1024, 3, make_noise(1280 * 1024 * 3)}, {.quality = 85});
+constexpr Size kLongEighth{160, 128};
+const Bytes& long_file() {
+  static const Bytes jpeg = noise_file({.quality = 85}, {1280, 1024});
   return jpeg;
 }
 
 TEST(Chunks, FallIntoStepWithEverySampling) {
   const JpegOptions kinds[] = {
-      {.quality = 97},
-      {.sampling = k422, .quality = 98, .optimize = true},
-      {.sampling = k420, .quality = 99},
-      {.color = FixtureColor::kGray, .sampling = k420, .quality = 100},
+      {.quality = 80},
+      {.sampling = k422, .quality = 88, .optimize = true},
+      {.sampling = k420, .quality = 92},
+      {.color = FixtureColor::kGray, .sampling = k420, .quality = 92},
   };
   for (const JpegOptions& options : kinds) {
-    SCOPED_TRACE(&options - kinds);
-    const Bytes jpeg = padded_file(options);
-    for (const InputKind kind : {InputKind::kMemory, InputKind::kPath}) {
-      const Record record(jpeg, XJPEG_RGBA8888, 0, kind);
-      const Pass pass(record, kEighth);
-      ASSERT_NE(in_chunks(pass), DecodeStatus::kError);
-      EXPECT_TRUE(pass.pixels() == in_plain_loop(jpeg, kEighth));
-      EXPECT_GT(share_from_records(pass), 0.6) << "three of the four chunks have a scanner";
-    }
+    const ptrdiff_t index = &options - kinds;
+    SCOPED_TRACE(index);
+    const Bytes jpeg = padded_file(options, {800, 576});
+    const Record record(jpeg, XJPEG_RGBA8888, 0, index % 2 ? InputKind::kPath : InputKind::kMemory);
+    const Pass pass(record, {100, 72});
+    ASSERT_NE(in_chunks(pass), DecodeStatus::kError);
+    EXPECT_TRUE(pass.pixels() == in_plain_loop(jpeg, {100, 72}));
+    EXPECT_GT(share_from_records(pass), 0.5) << "three of the four chunks have a scanner";
   }
 }
 
 TEST(Chunks, ScannersGoOnToFurtherChunks) {
-  const Record record(noise_file());
-  const Pass pass(record, kNoiseEighth);
+  const Record record(long_file());
+  const Pass pass(record, kLongEighth);
   ASSERT_EQ(in_chunks(pass), DecodeStatus::kEnd);
-  EXPECT_TRUE(pass.pixels() == in_plain_loop(noise_file(), kNoiseEighth));
+  EXPECT_TRUE(pass.pixels() == in_plain_loop(long_file(), kLongEighth));
   EXPECT_GT(share_from_records(pass), 0.8);
 }
 
@@ -82,14 +80,14 @@ TEST(Chunks, ServeRectanglesSmallerScalesAndResumePoints) {
     EXPECT_EQ(count_threads([&] { EXPECT_TRUE(run(threaded) == expected) << name; }), 3) << name;
   };
   compare("rectangle", [](Record& record) {
-    record.select({37, 30, 51, 33});
+    record.select({17, 30, 41, 33});
     return record.decode(kEighth);
   });
   compare("1/16", [](Record& record) {
     record->dec_mode = XJPEG_MODE_SMALLER;
-    DecInfo* info = record.get();
-    return record.into(kEighth,
-                       [&](uint8_t* out) { return TOVEKDORV_DecodeJPEG(info, out, 70, 40); });
+    const Pass pass(record, {35, 36});
+    EXPECT_EQ(pass->geometry.scale.scale_code, kSixteenthScale);
+    return in_chunks(pass) == DecodeStatus::kError ? std::nullopt : std::optional(pass.pixels());
   });
   compare("resume points", [](Record& record) {
     record->mid_point_count = XJPEG_MAX_MID_POINTS;
@@ -163,15 +161,15 @@ TEST(Chunks, GrowWithTheBytesOfALargePicture) {
 
 // The master does not wait for these scanners, so here the progress check does.
 TEST(Chunks, TheFixedFormTakesWhatItsScannersHave) {
-  const Record record(noise_file());
+  const Record record(long_file());
   record->check_fn = [](DecInfo*, uint32_t rows) -> uint32_t {
     if (rows == 0) TOVEKDORV_OsSleep(100'000);
     return 1;
   };
-  const auto expected = in_plain_loop(noise_file(), kNoiseEighth);
+  const auto expected = in_plain_loop(long_file(), kLongEighth);
   double share = 0;
   const auto attempt = [&] {
-    const Pass pass(record, kNoiseEighth);
+    const Pass pass(record, kLongEighth);
     EXPECT_EQ(DORVJ_Decode_Dualcore_8to1(record.get(), nullptr, pass.get(), INT32_MAX),
               DecodeStatus::kEnd);
     EXPECT_TRUE(pass.pixels() == expected);

@@ -19,32 +19,31 @@ size_t place_in_scan(const Bytes& jpeg, double fraction) {
 
 }  // namespace
 
-Bytes picture_file(JpegOptions options) {
-  if (options.width == JpegOptions{}.width) {
-    options.width = kPictureSize.width;
-    options.height = kPictureSize.height;
-  }
-  return make_jpeg(options);
+Bytes noise_file(JpegOptions options, Size size) {
+  const int channels = options.color == FixtureColor::kGray ? 1 : 3;
+  return make_jpeg(
+      Picture{size.width, size.height, channels, make_noise(size.width * size.height * channels)},
+      options);
 }
 
-Bytes padded_file(JpegOptions options) {
+Bytes padded_file(JpegOptions options, Size size) {
   constexpr int kComment = 0xFE;
-  options.segments.assign(25, {kComment, Bytes(64000)});
-  return picture_file(options);
+  options.segments.assign(20, {kComment, Bytes(64000)});
+  return noise_file(options, size);
 }
 
 const Bytes& plain_file() {
-  static const Bytes jpeg = picture_file({.sampling = k420, .quality = 60});
+  static const Bytes jpeg = noise_file({.sampling = k420, .quality = 10});
   return jpeg;
 }
 
 const Bytes& restart_file() {
-  static const Bytes jpeg = picture_file({.sampling = k420, .quality = 60, .restart_interval = 2});
+  static const Bytes jpeg = noise_file({.sampling = k420, .quality = 10, .restart_interval = 2});
   return jpeg;
 }
 
 const Bytes& large_file() {
-  static const Bytes jpeg = padded_file({.sampling = k420, .quality = 99});
+  static const Bytes jpeg = padded_file({.sampling = k420, .quality = 95});
   return jpeg;
 }
 

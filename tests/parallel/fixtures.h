@@ -8,22 +8,22 @@
 
 namespace xjpeg::testing {
 
-// Odd in both directions. At 1/8 its last MCU row rounds to no rows at all.
-inline constexpr Size kPictureSize{1123, 643};
-inline constexpr Size kHalf{562, 322};
-inline constexpr Size kQuarter{280, 160};
-inline constexpr Size kEighth{140, 80};
+// About the least that takes every path, and odd. At 1/8 its last MCU row rounds to no rows at all.
+inline constexpr Size kPictureSize{563, 579};
+inline constexpr Size kHalf{282, 290};
+inline constexpr Size kQuarter{140, 144};
+inline constexpr Size kEighth{70, 72};
 
-// 4:2:0 pictures of that size, each made once.
+// Pictures of that size, each made once.
 const Bytes& plain_file();
 const Bytes& restart_file();  // with an interval that is no whole number of rows
 const Bytes& large_file();    // with data enough for chunks, and comments up to 1.5 MiB
 
-// A picture of that size, or of the one in the options.
-Bytes picture_file(JpegOptions options);
+// Noise, which is quick to make and fills a file.
+Bytes noise_file(JpegOptions options, Size size = kPictureSize);
 
 // The same with so many comments that the input counts as large.
-Bytes padded_file(JpegOptions options);
+Bytes padded_file(JpegOptions options, Size size = kPictureSize);
 
 // The file with the bytes at `fraction` of its scan replaced, or cut off there.
 Bytes overwritten(Bytes jpeg, double fraction, const Bytes& bytes);

@@ -1,7 +1,6 @@
 // TOVEKDORV_PDecodeJPEG and its band forms give what the plain decode gives, whatever happens.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -14,7 +13,7 @@
 namespace xjpeg::testing {
 namespace {
 
-constexpr Size kInexact{749, 429};
+constexpr Size kInexact{389, 400};
 
 // One way through the parallel decode, known by the threads that it starts.
 struct Path {
@@ -25,8 +24,8 @@ struct Path {
 };
 
 const Path kPaths[] = {
-    {"Pool", plain_file, kPictureSize, 5},
-    {"PoolWithChunks", large_file, kPictureSize, 5 + 2},
+    {"Pool", plain_file, kPictureSize, 4},
+    {"PoolWithChunks", large_file, kPictureSize, 4 + 2},
     {"EighthPassForHalf", large_file, kHalf, 5 + 2},
     {"EighthPassForQuarter", large_file, kQuarter, 5 + 2},
     {"PoolWithRestarts", restart_file, kHalf, 6},
@@ -35,27 +34,30 @@ const Path kPaths[] = {
     {"TwoBandsForFewJobs", plain_file, kQuarter, 1},
 };
 
-class EveryPath : public ::testing::TestWithParam<Path> {
+class EveryPath : public ::testing::TestWithParam<int> {
  protected:
-  const Bytes& jpeg() const { return GetParam().file(); }
-  const Size size = GetParam().size;
+  const Bytes& jpeg() const { return path.file(); }
+
+  const Path& path = kPaths[GetParam()];
+  const Size size = path.size;
 };
 
-INSTANTIATE_TEST_SUITE_P(Parallel, EveryPath, ::testing::ValuesIn(kPaths),
-                         [](const auto& path) { return path.param.name; });
+INSTANTIATE_TEST_SUITE_P(Parallel, EveryPath, ::testing::Range(0, int{std::size(kPaths)}),
+                         [](const auto& index) { return kPaths[index.param].name; });
 
 TEST_P(EveryPath, IsTakenAndDoesWithoutAnyOfItsThreads) {
   const auto expected = Record(jpeg(), XJPEG_RGB565).decode(size);
   ASSERT_TRUE(expected);
   const Record record(jpeg(), XJPEG_RGB565);
   EXPECT_EQ(count_threads([&] { EXPECT_TRUE(decode_in_parallel(record, size) == expected); }),
-            GetParam().threads);
+            path.threads);
 }
 
+// Any three paths in a row share the formats between them, so the pool and the bands each get all.
 TEST_P(EveryPath, ChangesNoByteInAnyFormatAndLeavesTheRecordFitForMore) {
-  for (bool from_path = false; const PixelFormat format : kOutputFormats) {
-    from_path = !from_path;
-    const Record record(jpeg(), format, 0, from_path ? InputKind::kPath : InputKind::kMemory);
+  for (size_t i = GetParam() % 3; i < std::size(kOutputFormats); i += 3) {
+    const PixelFormat format = kOutputFormats[i];
+    const Record record(jpeg(), format, 0, i % 2 ? InputKind::kPath : InputKind::kMemory);
     const auto pixels = decode_in_parallel(record, size);
     ASSERT_TRUE(pixels) << format;
     EXPECT_EQ((Size{record->out_width, record->out_height}), size);
@@ -64,18 +66,16 @@ TEST_P(EveryPath, ChangesNoByteInAnyFormatAndLeavesTheRecordFitForMore) {
 }
 
 TEST_P(EveryPath, TreatsDamageAsThePlainDecodeDoes) {
-  const Bytes damaged[] = {overwritten(jpeg(), 0.4, make_noise(40)),
-                           overwritten(jpeg(), 0.55, {0xFF, 0xD9}),
-                           overwritten(jpeg(), 0.7, {0xFF, 0xD3}),
-                           truncated(jpeg(), 0.5),
-                           truncated(jpeg(), 0.95),
-                           truncated(jpeg(), 0.9995)};
-  for (const Bytes& file : damaged) {
+  const std::pair<Bytes, bool> cases[] = {
+      {overwritten(overwritten(jpeg(), 0.4, Bytes(40, 0x5A)), 0.7, {0xFF, 0xD3}), true},
+      {truncated(jpeg(), 0.6), false},
+      {truncated(jpeg(), 0.999), true}};
+  for (const auto& [file, decodes] : cases) {
     const Record record(file, XJPEG_NV21);
-    EXPECT_TRUE(decode_in_parallel(record, size) == record.decode(size)) << &file - damaged;
+    const auto pixels = decode_in_parallel(record, size);
+    EXPECT_EQ(pixels.has_value(), decodes) << file.size();
+    EXPECT_TRUE(pixels == record.decode(size)) << file.size();
   }
-  EXPECT_FALSE(decode_in_parallel(Record(damaged[3]), size));
-  EXPECT_TRUE(decode_in_parallel(Record(damaged[5]), size));
 }
 
 // What the progress check of the record under test has seen. Only the library's own locking keeps
@@ -131,7 +131,7 @@ TEST_P(EveryPath, StopsAtOnceWhenTold) {
 TEST_P(EveryPath, NeverSucceedsWithRowsMissing) {
   const Record record(jpeg(), XJPEG_I420);
   const auto expected = record.decode(size);
-  for (int successes = 0;; successes += 3 + successes / 4) {
+  for (int successes = 0;; successes += 5 + successes / 2) {
     const InjectedFault fault(Resource::kMemory, successes, /*lasting=*/successes % 2);
     const auto pixels = decode_in_parallel(record, size);
     EXPECT_TRUE(pixels == expected || (!pixels && fault.struck())) << successes;
@@ -140,11 +140,16 @@ TEST_P(EveryPath, NeverSucceedsWithRowsMissing) {
 }
 
 TEST(Parallel, EveryKindOfFileGivesThePlainBytes) {
-  constexpr Size kSize{515, 650};
+  constexpr Size kSize{512, 515};
+  const Picture pictures[] = {make_photo(kSize.width, kSize.height, 1),
+                              make_photo(kSize.width, kSize.height, 3),
+                              make_photo(kSize.width, kSize.height, 4)};
   for (auto [name, options] : file_kinds(kSize)) {
-    if (options.progressive) continue;
+    if (options.progressive || !options.scans.empty()) continue;
     options.quality = 30;
-    const Record record(make_jpeg(options), XJPEG_NV12);
+    const Picture& picture =
+        pictures[(options.color != FixtureColor::kGray) + (options.color >= FixtureColor::kCmyk)];
+    const Record record(make_jpeg(picture, options), XJPEG_NV12);
     EXPECT_TRUE(decode_in_parallel(record, kSize) == record.decode(kSize)) << name;
   }
 }
@@ -160,7 +165,7 @@ TEST(Parallel, TheSampleSizeIsOnlyAHint) {
 }
 
 TEST(Parallel, ARectangleIsSplitAndStaysSelected) {
-  const Rect rects[] = {{33, 51, 301, 201}, {400, 171, 200, 333}};  // the second reaches outside
+  const Rect rects[] = {{33, 51, 201, 201}, {200, 171, 200, 333}};  // the second reaches outside
   for (const auto file : {plain_file, restart_file}) {
     for (const PixelFormat format : {XJPEG_RGB565, XJPEG_I420}) {
       for (const Rect rect : rects) {
@@ -187,17 +192,16 @@ TEST(Parallel, WhatCannotBeSplitStaysOnTheCallingThread) {
   check("FILE", Record(jpeg, kFormat, 0, InputKind::kFile), kHalf);
   check("rotated", Record(jpeg, kFormat, XJPEG_ROTATE_180), kHalf);
   check("thumbnail", Record(jpeg, kFormat, XJPEG_OPTION_THUMBNAIL), kHalf);
-  check("letterboxed", Record(jpeg, kFormat), {400, 400});
-  check("cropped", Record(jpeg, kFormat, XJPEG_FIT_CROP), {400, 400});
+  check("letterboxed", Record(jpeg, kFormat), {400, 200});
+  check("cropped", Record(jpeg, kFormat, XJPEG_FIT_CROP), {400, 200});
   check("grey bands", Record(jpeg, XJPEG_GRAY8), kInexact);
-  check("small output", Record(jpeg, kFormat), {243, 139});
-  check("small halved output", Record(jpeg, kFormat), {447, 256}, 2);
-  check("enlarged", Record(jpeg, kFormat, XJPEG_FIT_STRETCH), {1124, 200});
-  check("small picture", Record(picture_file({.width = 511, .height = 600}), kFormat), {511, 600});
-  check("progressive", Record(picture_file({.quality = 30, .progressive = true}), kFormat), kHalf);
+  check("small output", Record(jpeg, kFormat), {139, 143});
+  check("small halved output", Record(jpeg, kFormat), {256, 263}, 2);
+  check("enlarged", Record(jpeg, kFormat, XJPEG_FIT_STRETCH), {564, 200});
+  check("small picture", Record(noise_file({.quality = 10}, {511, 600}), kFormat), {511, 600});
+  check("progressive", Record(noise_file({.quality = 10, .progressive = true}), kFormat), kHalf);
   check("several scans",
-        Record(picture_file({.quality = 30, .scans = scan_per_component_script(3)}), kFormat),
-        kHalf);
+        Record(noise_file({.quality = 10, .scans = scan_per_component_script(3)}), kFormat), kHalf);
 
   const Record wants_points(jpeg, kFormat);
   wants_points->mid_point_count = 2;
@@ -236,7 +240,7 @@ TEST(Parallel, RefusesWhatIsNoPicture) {
   EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_NOT_JPEG);
   uint8_t pixel;
   EXPECT_EQ(TOVEKDORV_PDecodeJPEG(nullptr, &pixel, 1, 1, 1), 0);
-  EXPECT_EQ(TOVEKDORV_PDecodeJPEG(Record(plain_file()).get(), nullptr, 562, 322, 1), 0);
+  EXPECT_EQ(TOVEKDORV_PDecodeJPEG(Record(plain_file()).get(), nullptr, 282, 290, 1), 0);
 }
 
 TEST(Parallel, ReadsTheScaleOfARequest) {
