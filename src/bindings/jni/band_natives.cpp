@@ -1,7 +1,6 @@
 // The natives that decode the next band of a picture. What is refused before the decoder runs
 // leaves the handle alive.
 #include <algorithm>
-#include <optional>
 
 #include "bindings/jni/band_request.h"
 #include "bindings/jni/native_buffer.h"
@@ -16,6 +15,7 @@ namespace {
 constexpr Complaint kBandLockFailed{
     "DecodeJPEGFromFileIter : AndroidBitmap_lockPixels() failed ! error=%d"};
 constexpr char kTilesName[] = "DecodeJPEGFromFileIter4KVRToNativeBufferArray";
+constexpr int kTopSegment = 1;
 constexpr int kBandsWithMap = XJPEG_ITER_BANDS | XJPEG_ITER_BUILD_MAP;
 
 // A bitmap band and a tile have a margin of one pixel on either side.
@@ -25,7 +25,7 @@ struct Band {
   Size picture;
   int mode;
   int rows;
-  std::optional<int> segment = {};
+  int segment = kTopSegment;
 
   bool has_own_buffer() const { return mode == XJPEG_ITER_BANDS || mode == kBandsWithMap; }
 };
@@ -79,11 +79,8 @@ jint decode_with_margins(BandRequest& request, const JavaPixels& out, const Band
   }
   const PixelFormat format = request->out_format;
   if (!out.holds(format, width, margin_band_bytes(format, width, band.rows))) return 0;
-  const IterStatus status =
-      band.segment ? TOVEKDORV_DecodeJPEGMidpIter4KVR(request.get(), out.data(), width, height,
-                                                      band.mode, *band.segment, band.rows)
-                   : TOVEKDORV_DecodeJPEGIter4KVR(request.get(), out.data(), width, height,
-                                                  band.mode, band.rows);
+  const IterStatus status = TOVEKDORV_DecodeJPEGMidpIter4KVR(
+      request.get(), out.data(), width, height, band.mode, band.segment, band.rows);
   const bool leaves_map = status == XJPEG_ITER_DONE && band.mode == kBandsWithMap;
   return leaves_map ? status : request.settle(status);
 }
@@ -198,7 +195,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGFromFileIter4KVRToNativeBufferArra
   if (!request || !tiles) return 0;
   const AddressArray addresses(env, tiles, kTilesName);
   if (!addresses) return 0;
-  const Band band{{width, height}, mode, rows, segment ? std::optional(segment) : std::nullopt};
+  const Band band{{width, height}, mode, rows, segment ? segment : kTopSegment};
   if (band.has_own_buffer()) return decode_tiles(request, band, tile_width, addresses.span());
   log_error(kFactoryTag, "%s : FullBuffer is not supported", kTilesName);
   return 0;
