@@ -13,8 +13,8 @@ enum { XJPEG_MAX_DEC_HANDLES = 255 };
 
 /* Opens a path (a size of 0 measures the file) or a buffer of `size` bytes; no other type is
  * accepted. Neither is copied: the path must stay valid until the handle is first bound, the
- * buffer until it is closed. Returns the lowest free handle
- * from 1 to XJPEG_MAX_DEC_HANDLES, or 0 on failure. */
+ * buffer until it is closed. Returns the lowest free handle from 1 to XJPEG_MAX_DEC_HANDLES, or 0
+ * on failure. */
 XJPEG_API int32_t TOVEKDORV_OpenDecHandle(const void* source, int32_t size, IoType type);
 
 /* Binds the handle's record to its source and an output format, resets the option word and parses

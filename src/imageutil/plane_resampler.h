@@ -9,11 +9,11 @@
 
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
-#include "pixel/color.h"
 #include "pixel/format.h"
 #include "pixel/geometry.h"
 #include "pixel/runs.h"
 #include "platform/arithmetic.h"
+#include "platform/unaligned.h"
 
 namespace xjpeg {
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "kernels/cpu.h"
+#include "pixel/accumulator.h"
 #include "pixel/color.h"
+#include "platform/unaligned.h"
 
 namespace xjpeg {
 
@@ -28,10 +30,6 @@ void with_rgb_pixel(PixelFormat format, Visit visit) {
   }
 }
 
-// Red, green and blue in 10-bit lanes from the top down. Four samples sum to at most 1020, so one
-// addition serves all three channels.
-using SampleAccumulator = uint32_t;
-
 // Where a working word keeps each channel: the positions of their lowest bits.
 struct WordLayout {
   static constexpr int kNone = -1;
@@ -42,9 +40,9 @@ struct WordLayout {
   int alpha = kNone;
 };
 
-inline constexpr WordLayout kOneSample{20, 10, 0};
-inline constexpr WordLayout kMeanOfFour{22, 12,
-                                        2};  // reading a sum two bits higher divides it by 4
+inline constexpr WordLayout kOneSample{kFirstLane, kSecondLane, kThirdLane};
+inline constexpr WordLayout kMeanOfFour{kFirstLane + kMeanShift, kSecondLane + kMeanShift,
+                                        kThirdLane + kMeanShift};
 inline constexpr WordLayout kWithAlpha{0, 8, 16, 24};
 
 // Moves the channels to other lanes; a missing alpha becomes opaque.

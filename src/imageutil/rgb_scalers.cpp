@@ -25,7 +25,6 @@ constexpr int32_t kTurnedStripWidth = 256;
 // Rows are worked through in chunks, each of which asks for its part of the next source rows. The
 // arithmetic then hides the wait for memory, which would otherwise take as long again.
 constexpr int32_t kChunkWidth = 128;
-constexpr size_t kCacheLineBytes = 64;
 
 template <class Byte>
 struct RgbImage {

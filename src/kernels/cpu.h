@@ -19,6 +19,8 @@
 
 namespace xjpeg {
 
+inline constexpr int kCacheLineBytes = 64;
+
 // True when AVX2, and the bit instructions that came with it, may be used. Costs one load.
 inline bool has_avx2() {
 #ifdef XJPEG_KERNELS_X86

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "pixel/format.h"
+#include "platform/unaligned.h"
 
 namespace xjpeg {
 
 inline constexpr uint8_t kOpaque = 255;
 inline constexpr uint8_t kNeutralChroma = 128;
+
+// The transforms work on samples less this (T.81, A.3.1).
+inline constexpr int kLevelShift = 128;
 
 struct Rgba {
   uint8_t r = 0;
@@ -112,18 +115,6 @@ constexpr uint16_t pack_rgb565(Rgba pixel) {
 constexpr Rgba unpack_rgb565(uint16_t word) {
   return {static_cast<uint8_t>(word >> 8 & 0xF8), static_cast<uint8_t>(word >> 3 & 0xFC),
           static_cast<uint8_t>(word << 3)};
-}
-
-template <class Word>
-inline Word load_unaligned(const uint8_t* from) {
-  Word word;
-  std::memcpy(&word, from, sizeof word);
-  return word;
-}
-
-template <class Word>
-inline void store_unaligned(uint8_t* to, Word word) {
-  std::memcpy(to, &word, sizeof word);
 }
 
 // One pixel of an RGB format, at any alignment. A format without alpha loads as opaque.

@@ -24,6 +24,9 @@ inline bool is_in_file(const IoRecord& io) {
   return io.type == XJPEG_IO_PATH || io.type == XJPEG_IO_FILE;
 }
 
+// Fills `path_copy` from the path at `source`. False when memory runs out.
+bool copy_path(IoRecord& io);
+
 // Whether a read from the file has failed, as opposed to meeting its end.
 inline bool had_read_error(const IoRecord& io) { return is_in_file(io) && std::ferror(io.file); }
 

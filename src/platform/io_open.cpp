@@ -39,13 +39,7 @@ bool open_path(IoRecord& io, char* path) {
   if (file == XJPEG_NO_FILE) return fail(XJPEG_ERROR_CANNOT_OPEN);
   io.file = file;
   io.source = path;
-  if (!measure_unless_sized(io)) return false;
-
-  const size_t bytes = std::strlen(path) + 1;
-  io.path_copy = static_cast<char*>(TOVEKDORV_OsMalloc(bytes));
-  if (!io.path_copy) return fail(XJPEG_ERROR_OUT_OF_MEMORY);
-  std::memcpy(io.path_copy, path, bytes);
-  return true;
+  return measure_unless_sized(io) && (copy_path(io) || fail(XJPEG_ERROR_OUT_OF_MEMORY));
 }
 
 bool open_file(IoRecord& io, FILE* file) {
@@ -76,6 +70,14 @@ void release_source(IoRecord& io) {
 }
 
 }  // namespace
+
+bool copy_path(IoRecord& io) {
+  const size_t bytes = std::strlen(static_cast<const char*>(io.source)) + 1;
+  io.path_copy = static_cast<char*>(TOVEKDORV_OsMalloc(bytes));
+  if (io.path_copy) std::memcpy(io.path_copy, io.source, bytes);
+  return io.path_copy != nullptr;
+}
+
 }  // namespace xjpeg
 
 using namespace xjpeg;

@@ -139,6 +139,16 @@ TEST(TwoSteps, HalfAPictureCountsAsSuccess) {
   EXPECT_FALSE(decode_in_two_steps(Record(truncated(jpeg, jpeg.size() * 4 / 10)), 1));
 }
 
+TEST(TwoSteps, ATurnedHalfPictureKeepsItsLastRows) {
+  const Bytes whole = make_jpeg(Picture{128, 128, 3, make_noise(128 * 128 * 3)}, {});
+  const Bytes jpeg = truncated(whole, whole.size() * 2 / 3);
+  const auto unwritten_bytes = [&](Rotation rotation) {
+    const Bytes pixels = decode_in_two_steps(Record(jpeg, XJPEG_RGBA8888, rotation), 1).value();
+    return std::ranges::count(pixels, GuardedBuffer::kDefaultFill);
+  };
+  EXPECT_EQ(unwritten_bytes(XJPEG_ROTATE_90), unwritten_bytes(XJPEG_ROTATE_0));
+}
+
 // The smallest rectangle around the pixels that two decodes over different fills agree on; empty if
 // that rectangle has holes.
 Rect written_area(const Bytes& a, const Bytes& b, Size size, int pixel_bytes) {

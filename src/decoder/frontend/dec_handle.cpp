@@ -1,8 +1,7 @@
 // Opening, binding and closing a decode handle.
-#include <cstring>
-
 #include "decoder/frontend/dec_record.h"
 #include "decoder/frontend/handle_table.h"
+#include "platform/io.h"
 #include "platform/memory.h"
 
 using namespace xjpeg;
@@ -16,15 +15,6 @@ bool open_file(DecHandle& record) {
   const long size = TOVEKDORV_SeekFile(record.file, 0, SEEK_END);
   record.size = static_cast<int32_t>(size);
   return size >= 0 && size == record.size && TOVEKDORV_SeekFile(record.file, 0, SEEK_SET) == 0;
-}
-
-// Only the first binding reads the caller's path, which need not live longer. Without the copy the
-// record still decodes, but can have no children.
-void keep_path(IoRecord& io) {
-  if (io.path_copy || !io.source) return;
-  const size_t bytes = std::strlen(static_cast<const char*>(io.source)) + 1;
-  io.path_copy = static_cast<char*>(TOVEKDORV_OsMalloc(bytes));
-  if (io.path_copy) std::memcpy(io.path_copy, io.source, bytes);
 }
 
 DecInfo* dec_info_of(const DecHandle* record) {
@@ -101,7 +91,9 @@ void __zem_codec_ctrl_set_dec_info(DecHandle* record, PixelFormat format, DecOpt
   io.read = record->stream_read;
   io.skip = record->stream_skip;
   io.rewind = record->stream_rewind;
-  if (io.type == XJPEG_IO_PATH) keep_path(io);
+  // Only the first binding reads the caller's path, which need not live longer. Without the copy
+  // the record still decodes, but can have no children.
+  if (io.type == XJPEG_IO_PATH && io.source && !io.path_copy) copy_path(io);
 }
 
 DecInfo* zem_set_decinfo_from_handle(DecHandle* record, PixelFormat format) {

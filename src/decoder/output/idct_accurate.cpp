@@ -46,8 +46,8 @@ XJPEG_INLINE Lines accurate_pass(const Lines& in) {
 // Clamps the top ten bits of each lane, read as a signed number, and centres them on 128. Both
 // arguments share one vector of 16-bit lanes: `low` ends in byte 0 of each word, `high` in byte 2.
 XJPEG_INLINE Lanes limit_pair(Lanes low, Lanes high) {
-  const HalfLanes least = HalfLanes{} - 128, most = HalfLanes{} + 127;
-  HalfLanes pair = HalfLanes(low >> 16 | (high & 0xFFFF0000)) >> 6;
+  const HalfLanes least = HalfLanes{} - kLevelShift, most = HalfLanes{} + (kLevelShift - 1);
+  HalfLanes pair = HalfLanes(low >> 16 | (high & 0xFFFF0000)) >> (16 - kRangeBits);
   pair = pair < least ? least : pair;
   return Lanes((pair > most ? most : pair) - least);
 }
@@ -56,7 +56,7 @@ XJPEG_INLINE Lanes limit_pair(Lanes low, Lanes high) {
 template <int Shift>
 XJPEG_INLINE Lanes limit_rows(const Lanes* columns) {
   static_assert(std::endian::native == std::endian::little);
-  constexpr int kToTop = 32 - 10 - Shift;
+  constexpr int kToTop = 32 - kRangeBits - Shift;
   return limit_pair(columns[0] << kToTop, columns[2] << kToTop) |
          limit_pair(columns[1] << kToTop, columns[3] << kToTop) << 8;
 }

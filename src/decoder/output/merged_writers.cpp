@@ -4,6 +4,7 @@
 #include "decoder/output/pixel_store.h"
 #include "kernels/cpu.h"
 #include "pixel/format.h"
+#include "xjpeg/dec_info.h"
 
 namespace xjpeg {
 namespace {
@@ -47,10 +48,10 @@ struct MergedWriters {
 };
 
 // Full chroma has no upsampling to save, so its writers serve only a plain decode at the caller's
-// size, whose I420 has always had averaged chroma.
+// size. The choice shows in I420, whose chroma only they average.
 bool is_plain_decode(const JpegInfo& ji) {
   const OutputGeometry& geometry = ji.geometry;
-  return ji.options.decode_mode == 0 && geometry.request == geometry.target &&
+  return ji.options.decode_mode == XJPEG_MODE_DEFAULT && geometry.request == geometry.target &&
          geometry.request.height > 1 && !geometry.onepass && geometry.scale.pooled_blocks() == 1;
 }
 

@@ -17,7 +17,6 @@ namespace {
 // A quarter turn makes each row a column. Gathering this many first turns a store of one pixel to
 // a cache line into stores of whole lines.
 constexpr int kBandRows = 32;
-constexpr int kCacheLineBytes = 64;
 
 // The AVX2 colour kernels write past the cache when a row starts on a 32-byte boundary. The band is
 // read again at once, so its rows start beside one.
@@ -166,8 +165,9 @@ void store_ycc(JpegInfo& ji, PixelFormat format, const YccRow& row) {
     return store_pixels(ji, [&](uint8_t* pixels) { ycc_to_pixels(format, row, pixels); });
   }
   if (!begin_row(ji.output)) return;
-  if (chroma_shift(format).x > row.chroma_shift)
+  if (chroma_shift(format).x > row.chroma_shift) {
     return store_planes<2>(ji.output.store, format, row);
+  }
   store_planes<1>(ji.output.store, format, row);
 }
 

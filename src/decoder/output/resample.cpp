@@ -4,30 +4,28 @@
 #include <algorithm>
 
 #include "kernels/cpu.h"
+#include "pixel/accumulator.h"
 #include "pixel/format.h"
 #include "pixel/sample_positions.h"
 
 namespace xjpeg {
 namespace {
 
-// Four samples sum to at most 1020, so no channel of an accumulator carries into the next.
-constexpr int kChannelBits = 10;
-
 template <bool Add>
 XJPEG_INLINE void accumulate(const uint8_t* __restrict a, const uint8_t* __restrict b,
                              const uint8_t* __restrict c, SampleAccumulator* __restrict sums,
                              size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    sums[i] = (Add ? sums[i] : 0) + (a[i] << 2 * kChannelBits | b[i] << kChannelBits | c[i]);
+    sums[i] = (Add ? sums[i] : 0) + (a[i] << kFirstLane | b[i] << kSecondLane | c[i] << kThirdLane);
   }
 }
 
 XJPEG_INLINE void divide_by_four(const SampleAccumulator* __restrict sums, uint8_t* __restrict a,
                                  uint8_t* __restrict b, uint8_t* __restrict c, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    a[i] = static_cast<uint8_t>(sums[i] >> (2 * kChannelBits + 2));
-    b[i] = static_cast<uint8_t>(sums[i] >> (kChannelBits + 2));
-    c[i] = static_cast<uint8_t>(sums[i] >> 2);
+    a[i] = static_cast<uint8_t>(sums[i] >> (kFirstLane + kMeanShift));
+    b[i] = static_cast<uint8_t>(sums[i] >> (kSecondLane + kMeanShift));
+    c[i] = static_cast<uint8_t>(sums[i] >> (kThirdLane + kMeanShift));
   }
 }
 

@@ -31,7 +31,7 @@ using BandWorker = void(const RotateJob*);
 constexpr int unit_bytes(PixelFormat format, int plane) {
   if (format == XJPEG_I420) return 1;
   if (is_semi_planar(format)) return plane == 0 ? 1 : 2;
-  return rgb_pixel_bytes(format) == 3 ? 0 : rgb_pixel_bytes(format);
+  return format == XJPEG_RGB888 || format == XJPEG_RGB565A8 ? 0 : rgb_pixel_bytes(format);
 }
 
 // Moves the rows [top, bottom) of a plane that has `size` units of `unit` bytes.

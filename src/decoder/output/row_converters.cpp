@@ -6,6 +6,7 @@
 #include "decoder/output/row_writers.h"
 #include "decoder/output/upsample.h"
 #include "pixel/sample_positions.h"
+#include "xjpeg/dec_info.h"
 
 namespace xjpeg {
 namespace {
@@ -98,13 +99,14 @@ void nearest(JpegInfo& ji) {
 }
 
 // Whether a YCbCr picture trades the mean of four samples for speed.
-bool prefers_nearest(const OutputGeometry& geometry, int decode_mode) {
+bool prefers_nearest(const OutputGeometry& geometry, DecMode decode_mode) {
   constexpr Size kIcon{99, 99};
-  if (decode_mode >= 2) return true;
+  if (decode_mode >= XJPEG_MODE_SMALLER) return true;
   if (geometry.enlarges()) return false;
-  const bool shrinks_little = 7 * geometry.scaled.width <= 12 * geometry.target.width &&
-                              7 * geometry.scaled.height <= 12 * geometry.target.height;
-  return kIcon.holds(geometry.target) || (decode_mode == 1 && shrinks_little);
+  const auto keeps_seven_twelfths = [](int from, int to) { return 7 * from <= 12 * to; };
+  const bool shrinks_little = keeps_seven_twelfths(geometry.scaled.width, geometry.target.width) &&
+                              keeps_seven_twelfths(geometry.scaled.height, geometry.target.height);
+  return kIcon.holds(geometry.target) || (decode_mode == XJPEG_MODE_NEAREST && shrinks_little);
 }
 
 struct Converters {

@@ -74,8 +74,7 @@ bool set_up_writers(JpegInfo& ji) {
 DecodeStatus DORVJ_InitUpsampler(JpegInfo* ji) {
   if (ji->geometry.scale.dc_only()) ji->geometry.onepass = false;
   ji->output.row_limit = ji->geometry.wanted.height;
-  const bool ready = set_up_strip(*ji) && choose_upsample_methods(*ji) && set_up_writers(*ji);
-  return ready ? DecodeStatus::kOk : DecodeStatus::kError;
+  return ok_if(set_up_strip(*ji) && choose_upsample_methods(*ji) && set_up_writers(*ji));
 }
 
 void build_multiplier_tables(JpegInfo& ji) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pixel/geometry.h"
+#include "pixel/turn_steps.h"
 #include "pixel/zigzag.h"
 #include "xjpeg/pixel_format.h"
 
@@ -54,7 +55,7 @@ struct OutputGeometry {
 
   bool one_to_one() const { return scaled == target; }
   bool enlarges() const { return !scaled.holds(target); }
-  bool quarter_turn() const { return rotation & XJPEG_ROTATE_90; }
+  bool quarter_turn() const { return is_quarter_turn(rotation); }
 };
 
 }  // namespace xjpeg

@@ -7,6 +7,7 @@
 
 #include "decoder/state/frame.h"
 #include "decoder/state/main_buffer.h"
+#include "pixel/accumulator.h"
 #include "pixel/geometry.h"
 #include "platform/memory.h"
 #include "xjpeg/pixel_format.h"
@@ -48,9 +49,6 @@ struct ColorConverter {
   MergedWriterFn write_merged = nullptr;  // takes the converter's place when it is set
   int merged_rows = 0;                    // rows that share a row of chroma there
 };
-
-// Three sums of up to four samples, in ten bits each.
-using SampleAccumulator = uint32_t;
 
 struct Resampler {
   bool nearest = false;  // one sample to a pixel instead of the mean of four

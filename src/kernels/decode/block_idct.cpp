@@ -31,8 +31,9 @@ template <int Side, auto Down, auto Across>
 void saturating_idct(const void* table, const int16_t* coef, uint8_t* const* rows,
                      uint32_t column) {
   transform_block<Pass<kBlockSide, Side, Down>, Pass<kBlockSide, Side, Across>>(
-      dequantizer<int16_t>(table, coef),
-      sample_writer<Side, Side>(rows, column, [](int32_t x) { return clamp_sample(x + 128); }));
+      dequantizer<int16_t>(table, coef), sample_writer<Side, Side>(rows, column, [](int32_t x) {
+        return clamp_sample(x + kLevelShift);
+      }));
 }
 
 template <int Side, auto Run, int Bits>

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernels/decode/lanes.h"
-#include "pixel/color.h"
+#include "platform/unaligned.h"
 
 namespace xjpeg {
 namespace {
@@ -21,8 +21,9 @@ template <class Vector>
 XJPEG_INLINE void transpose_tile(const uint8_t* from, ptrdiff_t from_stride, uint8_t* to,
                                  ptrdiff_t to_stride) {
   Vector rows[kLanesOf<Vector>];
-  for (int i = 0; i < kLanesOf<Vector>; ++i)
+  for (int i = 0; i < kLanesOf<Vector>; ++i) {
     rows[i] = load_unaligned<Vector>(from + i * from_stride);
+  }
   transpose(rows, rows);
   for (int i = 0; i < kLanesOf<Vector>; ++i) store_unaligned(to + i * to_stride, rows[i]);
 }
