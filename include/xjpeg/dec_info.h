@@ -225,7 +225,8 @@ XJPEG_API DecInfo* TOVEKDORV_CreateDecInfoWithStream(void* user, int32_t size, I
  * first, with TOVEKDORV_DestroyJpegInfo or TOVEKDORV_AbortJPEGIter. Returns 1, or 0 for NULL. */
 XJPEG_API uint32_t TOVEKDORV_DestroyDecInfo(DecInfo* info);
 
-/* Frees the decoder state that the record keeps, if any. Returns 1, or 0 for NULL. */
+/* Frees the decoder state that the record keeps, if any; a child only lets go of its parent's.
+ * Returns 1, or 0 for NULL. */
 XJPEG_API uint32_t TOVEKDORV_DestroyJpegInfo(DecInfo* info);
 
 /* Frees the caller's own input buffer, which must come from malloc; the record cannot read after

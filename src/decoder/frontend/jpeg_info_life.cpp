@@ -50,8 +50,14 @@ void DORVJ_DeleteDecoderInfo(JpegInfo* ji) {
   std::construct_at(ji);
 }
 
+void let_go_of_parents_state(DecInfo& info) {
+  const DecInfo* owner = info.kept_jpeg_info ? info.kept_jpeg_info->dec_info : nullptr;
+  if (owner && owner != &info) info.kept_jpeg_info = nullptr;
+}
+
 uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {
   if (!info) return 0;
+  let_go_of_parents_state(*info);
   const JpegInfoPtr kept(std::exchange(info->kept_jpeg_info, nullptr));
   if (!kept) return 1;
   // The band decode or segment that has built the map still holds its state too.

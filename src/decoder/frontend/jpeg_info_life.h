@@ -21,6 +21,9 @@ XJPEG_API void DORVJ_DeleteDecoderInfo(JpegInfo* ji);
 // Releases the state that the record keeps. Returns 1, or 0 for a null record.
 XJPEG_API uint32_t DORVJ_DestroyJpegInfo(DecInfo* info);
 
+// A child only borrows the state that its parent keeps; afterwards what it keeps is its own.
+void let_go_of_parents_state(DecInfo& info);
+
 // An empty map for one MCU row in every iMCU row of the current scan; null when memory runs out.
 XJPEG_API RegionMap* _createEntropyState(JpegInfo* ji);
 

@@ -14,12 +14,6 @@ namespace {
 
 bool owns_map(const JpegInfo* ji) { return ji && ji->region.role == RegionRole::kOwner; }
 
-// A child record only borrows its parent's.
-void release_kept_state(DecInfo& info) {
-  if (info.kept_jpeg_info && info.kept_jpeg_info->dec_info == &info) DORVJ_DestroyJpegInfo(&info);
-  info.kept_jpeg_info = nullptr;
-}
-
 }  // namespace
 
 void release_pass(DecInfo& info, JpegInfo*& slot) {
@@ -42,7 +36,7 @@ bool publish_map(JpegInfo& owner) {
     set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
     return false;
   }
-  release_kept_state(info);
+  DORVJ_DestroyJpegInfo(&info);
   info.kept_jpeg_info = &owner;
   *info.region_map_cell = 1;
   return true;
@@ -58,7 +52,7 @@ IterStatus TOVEKDORV_AbortJPEGIter(DecInfo* info) {
   if (owns_map(state) || std::ranges::any_of(info->mid_clones, owns_map)) status = XJPEG_ITER_DONE;
 
   release_passes(*info);
-  release_kept_state(*info);
+  DORVJ_DestroyJpegInfo(info);
   TOVEKDORV_OsFree(std::exchange(info->region_map_cell, nullptr));
   return status;
 }

@@ -7,6 +7,7 @@
 #include "decoder/control/parallel/region_jobs.h"
 #include "decoder/control/parallel/split_decode.h"
 #include "decoder/control/region/region_api.h"
+#include "decoder/frontend/jpeg_info_life.h"
 #include "pixel/format.h"
 #include "platform/error.h"
 #include "platform/log.h"
@@ -170,7 +171,7 @@ int32_t TOVEKDORV_PDecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_wi
                                     int32_t sample_size) {
   const int32_t result =
       decode_region(decode_halves, child, out, {out_width, out_height}, {x, y, w, h}, sample_size);
-  if (child) let_go_of_parents_map(*child);
+  if (child) let_go_of_parents_state(*child);
   return result;
 }
 

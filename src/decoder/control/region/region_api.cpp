@@ -2,6 +2,7 @@
 #include "decoder/control/region/region_api.h"
 
 #include "decoder/control/region/map_build.h"
+#include "decoder/frontend/jpeg_info_life.h"
 #include "xjpeg/decode.h"
 #include "xjpeg/region.h"
 
@@ -17,12 +18,6 @@ DecInfoPtr make_region_record(DecInfo& parent, Rect rect, int32_t sample_size) {
   }
   if (load_shared(parent.cancel) == XJPEG_CANCELLED) store_shared(child->cancel, XJPEG_CANCELLED);
   return child;
-}
-
-void let_go_of_parents_map(DecInfo& child) {
-  if (child.kept_jpeg_info && child.kept_jpeg_info->dec_info != &child) {
-    child.kept_jpeg_info = nullptr;
-  }
 }
 
 }  // namespace xjpeg
@@ -42,6 +37,6 @@ int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_wid
   const bool lacks_map =
       (child->option & XJPEG_OPTION_REGION_MAP) && !xjpeg::has_region_map(*child);
   const int32_t result = !lacks_map && TOVEKDORV_DecodeJPEG(child, out, out_width, out_height);
-  xjpeg::let_go_of_parents_map(*child);
+  xjpeg::let_go_of_parents_state(*child);
   return result;
 }

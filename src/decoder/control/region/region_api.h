@@ -9,7 +9,4 @@ namespace xjpeg {
 // A child for `rect` that shares the parent's map, if it has one, and its cancellation; or null.
 DecInfoPtr make_region_record(DecInfo& parent, Rect rect, int32_t sample_size);
 
-// Leaves a record that has served its rectangle nothing to release that is not its own.
-void let_go_of_parents_map(DecInfo& child);
-
 }  // namespace xjpeg
