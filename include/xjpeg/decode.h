@@ -54,8 +54,7 @@ XJPEG_API int32_t TOVEKDORV_SkiaInitializeJPEG(DecInfo* info, int32_t sample_siz
  * 0. */
 XJPEG_API int32_t TOVEKDORV_SkiaDecodeJPEG(DecInfo* info, uint8_t* out, int32_t sample_size);
 
-/* The size of the chunks in which the last 1/8 decode split its input, in units of 16 KiB less 2.
- */
+/* The size of the chunks into which the last 1/8 decode split its input: 16 KiB units, less 2. */
 XJPEG_API uint32_t xjpeg_get_multiscan_interval(DecInfo* info);
 XJPEG_API void xjpeg_set_multiscan_interval(DecInfo* info, uint32_t interval);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "decoder/state/frame.h"
 #include "platform/error.h"
 
 namespace xjpeg {
@@ -27,7 +28,7 @@ bool read_sampling(SourceReader& reader, const Segment& frame, FrameSummary& out
     const uint32_t factors = reader.unread()[i * kComponentBytes + 1];
     const uint32_t h = factors >> 4;
     const uint32_t v = factors & 0xF;
-    if (!in_range(h, kMaxSamplingFactor) || !in_range(v, kMaxSamplingFactor)) return false;
+    if (!in_range(h, kMaxSampling) || !in_range(v, kMaxSampling)) return false;
     out.max_h = std::max(out.max_h, h);
     out.max_v = std::max(out.max_v, v);
   }

@@ -25,7 +25,6 @@ constexpr bool has_length(uint8_t code) {
 
 // Limits on a frame header.
 inline constexpr uint32_t kMaxImageSide = 50000;
-inline constexpr uint32_t kMaxSamplingFactor = 4;
 
 // Reads past the next marker and returns its code; nothing at the end of the input. Passes over
 // other bytes and fill bytes. A stuffed 0xFF 0x00 comes back as code 0.

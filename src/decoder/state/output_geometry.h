@@ -1,7 +1,6 @@
 // How the frame becomes the output. Sizes and rectangles are those before any rotation.
 //
-//   frame --DCT scale--> scaled --centre crop--> source --resampling--> output --rectangle-->
-//   wanted
+//   frame -DCT scale-> scaled -centre crop-> source -resampling-> output -rectangle-> wanted
 #pragma once
 
 #include <algorithm>
