@@ -6,6 +6,7 @@
 #include "decoder/control/region/map_build.h"
 #include "decoder/control/region/region_child.h"
 #include "decoder/control/rows/controllers.h"
+#include "decoder/control/rows/mid_point.h"
 #include "decoder/control/setup/initialize.h"
 #include "decoder/control/setup/request.h"
 #include "decoder/control/setup/scan_list.h"
@@ -23,11 +24,12 @@ bool wants_region_map(const DecInfo& info) { return info.option & XJPEG_OPTION_R
 JpegInfoPtr begin_pass(DecInfo* info, SourceReader* reader, DecodeParam* param) {
   const bool from_map = wants_region_map(*info);
   JpegInfoPtr ji((from_map ? DORVJ_GetJpegRegionInfo : DORVJ_Initialize)(info, reader, param));
-  if (!ji) {
+  if (ji) return from_map || keep_all_scans(*ji) ? std::move(ji) : nullptr;
+  // A child of the map has said itself if memory ran out.
+  if (!from_map || load_shared(gTOVEKDORV_Error) != XJPEG_ERROR_OUT_OF_MEMORY) {
     set_decode_error(XJPEG_ERROR_DECODE_FAILED);
-    return nullptr;
   }
-  return from_map || keep_all_scans(*ji) ? std::move(ji) : nullptr;
+  return nullptr;
 }
 
 DecodeStatus decode_sequential_rows(DecodeParam* param, JpegInfo& ji) {
@@ -39,6 +41,15 @@ DecodeStatus decode_sequential_rows(DecodeParam* param, JpegInfo& ji) {
     return DORVJ_Decode_Dualcore_8to1_NoWait(ji.dec_info, param, &ji, end_row);
   if (scale_code == kFullScale) return DORVJ_Decode_Dualcore_1to1(ji.dec_info, param, &ji, end_row);
   return DORVJ_Decode_Dualcore_Nto1(ji.dec_info, param, &ji, end_row, scale_code);
+}
+
+DecodeStatus decode_progressive_rows(JpegInfo& ji) {
+  const DecodeStatus status = decode_all_rows(ji);
+  // Callers know a cancelled preview of a progressive frame by this code.
+  if (status == DecodeStatus::kError && !replays_scans(ji) && is_cancelled(*ji.dec_info)) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  }
+  return status;
 }
 
 }  // namespace
@@ -53,26 +64,12 @@ DecodeStatus DORVJ_Decode_Dualcore_Nto1(DecInfo*, DecodeParam*, JpegInfo* ji, in
   return drive_rows(*ji, scale_code ? DORVJ_ProcessData_resize : DORVJ_ProcessDataPartial, end_row);
 }
 
-// The replay of a whole picture is stopped only by the progress check.
-DecodeStatus decode_progressive_rows(JpegInfo& ji) {
-  RowController* controller = choose_controller(ji);
-  const bool tested =
-      controller == DORVJ_ProcessData_resize || ji.region.role == RegionRole::kChild;
-  return drive_rows(ji, controller, INT32_MAX, tested ? CancelWord::kTested : CancelWord::kIgnored);
-}
-
 DecodeStatus DORVJ_DecodeImage(DecInfo* info, SourceReader* reader, DecodeParam* param) {
   const JpegInfoPtr ji = param->out ? begin_pass(info, reader, param) : nullptr;
   if (!ji) return DecodeStatus::kError;
-  if (!ji->frame.progressive())
-    return ok_if(decode_sequential_rows(param, *ji) != DecodeStatus::kError);
-
-  if (decode_progressive_rows(*ji) != DecodeStatus::kError) return DecodeStatus::kOk;
-  // Callers know a cancelled preview of a progressive frame by this code.
-  if (choose_controller(*ji) == DORVJ_ProcessData_resize && is_cancelled(*info)) {
-    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
-  }
-  return DecodeStatus::kError;
+  const DecodeStatus status =
+      ji->frame.progressive() ? decode_progressive_rows(*ji) : decode_sequential_rows(param, *ji);
+  return ok_if(status != DecodeStatus::kError);
 }
 
 int32_t DORVJ_DecodeFrame(DecInfo* info, SourceReader* reader, uint8_t* out, int32_t width,
@@ -87,10 +84,9 @@ int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t
   using namespace xjpeg;
   clear_decode_error();
   if (!info || !info->io || !out || width <= 0 || height <= 0) return 0;
-  info->mid_point_state = XJPEG_MID_POINTS_RECORDING;
-  info->mid_point_index = 0;
 
   const auto decode = [&](Owned<DecodeInput> input) {
+    begin_mid_points(*info);  // anew after a thumbnail that has failed
     return input && DORVJ_DecodeFrame(info, &input->reader, out, width, height);
   };
   if (!wants_region_map(*info)) return decode_requested_picture(*info, decode);

@@ -21,7 +21,4 @@ XJPEG_API DecodeStatus DORVJ_Decode_Dualcore_1to1(DecInfo* info, DecodeParam* pa
 XJPEG_API DecodeStatus DORVJ_Decode_Dualcore_Nto1(DecInfo* info, DecodeParam* param, JpegInfo* ji,
                                                   int32_t end_row, int32_t scale_code);
 
-// Decodes all rows of a progressive frame whose scans are kept.
-DecodeStatus decode_progressive_rows(JpegInfo& ji);
-
 }  // namespace xjpeg

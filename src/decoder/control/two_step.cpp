@@ -1,15 +1,15 @@
 // The two-step decode: first the size at a sample size, then the pixels.
-#include <algorithm>
 #include <utility>
 
-#include "decoder/control/decode_image.h"
 #include "decoder/control/rows/controllers.h"
+#include "decoder/control/setup/geometry.h"
 #include "decoder/control/setup/initialize.h"
 #include "decoder/control/setup/request.h"
 #include "decoder/control/setup/scan_list.h"
 #include "decoder/frontend/dec_record.h"
 #include "decoder/frontend/jpeg_info_life.h"
 #include "decoder/output/output_stage.h"
+#include "pixel/format.h"
 #include "platform/error.h"
 #include "xjpeg/decode.h"
 
@@ -19,27 +19,19 @@ namespace {
 // Smaller pictures ignore the decode mode.
 constexpr Size kSmallestForModes{1024, 1024};
 
-Size sampled_size(Size image, int32_t sample_size) {
-  return {std::max(1, divide_nearest(image.width, sample_size)),
-          std::max(1, divide_nearest(image.height, sample_size))};
-}
-
 // Only the first step leaves a state that has a reader but no geometry yet.
-bool awaits_second_step(const JpegInfo* ji) {
-  return ji && ji->own_input && ji->geometry.target.empty();
+bool awaits_second_step(const DecInfo& info) {
+  const JpegInfo* ji = info.kept_jpeg_info;
+  return ji && ji->dec_info == &info && ji->own_input && ji->geometry.target.empty();
 }
 
 bool decode_rows(JpegInfo& ji) {
-  RowController* controller = choose_controller(ji);
-  const bool progressive = ji.frame.progressive();
-  const DecodeStatus status =
-      progressive ? decode_progressive_rows(ji) : drive_rows(ji, controller);
-  if (status != DecodeStatus::kError) return true;
-  if (is_cancelled(*ji.dec_info)) return false;
-  if (progressive && controller != DORVJ_ProcessData_resize) {
+  if (decode_all_rows(ji) != DecodeStatus::kError) return true;
+  if (replays_scans(ji)) {
     set_decode_error(XJPEG_ERROR_DECODE_FAILED);
     return false;
   }
+  if (is_cancelled(*ji.dec_info)) return false;
   // Half a picture is worth showing.
   flush_store(ji);
   const Rect needed = ji.geometry.needed;
@@ -50,6 +42,11 @@ bool decode_sampled(DecInfo& info, JpegInfo& ji, uint8_t* out, int32_t sample_si
   if (!ji.frame.size.holds(kSmallestForModes)) {
     info.dec_mode = ji.options.decode_mode = XJPEG_MODE_DEFAULT;
   }
+  if (!is_output_format(ji.output.out_format)) {
+    set_decode_error(XJPEG_ERROR_DECODE_FAILED);
+    return false;
+  }
+  ji.options.option = info.option;  // the fit and the rotation may be chosen between the steps
   ji.options.partial = ji.options.scan_only = false;
   // The buffer has the size that the first step announced, whatever sample size comes now.
   const Size announced = ji.geometry.request;
@@ -86,7 +83,7 @@ int32_t TOVEKDORV_SkiaInitializeJPEG(DecInfo* info, int32_t sample_size) {
 
 int32_t TOVEKDORV_SkiaDecodeJPEG(DecInfo* info, uint8_t* out, int32_t sample_size) {
   using namespace xjpeg;
-  if (!info || !out || sample_size <= 0 || !awaits_second_step(info->kept_jpeg_info)) return 0;
+  if (!info || !out || sample_size <= 0 || !awaits_second_step(*info)) return 0;
   const JpegInfoPtr ji(std::exchange(info->kept_jpeg_info, nullptr));
   if (decode_sampled(*info, *ji, out, sample_size)) return 1;
   return is_cancelled(*info) ? XJPEG_CANCELLED : 0;

@@ -56,8 +56,7 @@ bool can_reopen(const IoRecord& io) { return is_in_memory(io) || io.type == XJPE
 std::optional<Survey> survey(const SplitRequest& request) {
   DecInfo& info = request.info;
   if (!info.io || !can_reopen(*info.io) || request.size.empty() || needs_one_pass(info)) return {};
-  info.mid_point_state = XJPEG_MID_POINTS_RECORDING;
-  info.mid_point_index = 0;
+  begin_mid_points(info);
 
   const bool from_map = info.option & XJPEG_OPTION_REGION_MAP;
   std::optional<Survey> found;

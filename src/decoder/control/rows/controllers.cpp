@@ -95,11 +95,13 @@ DecodeStatus DORVJ_ProgProcessData_resize(JpegInfo* ji, uint8_t**, uint32_t* cou
   return process_strip(*ji, DORVJ_ProgDecodeSingleiMcu, counter, avail);
 }
 
+bool replays_scans(const JpegInfo& ji) {
+  return ji.frame.progressive() && !needs_only_first_scan(ji);
+}
+
 RowController* choose_controller(const JpegInfo& ji) {
   const bool reduced = ji.geometry.scale.scale_code != kFullScale;
-  if (ji.frame.progressive() && !needs_only_first_scan(ji)) {
-    return reduced ? DORVJ_ProgProcessData_resize : DORVJ_ProgProcessData;
-  }
+  if (replays_scans(ji)) return reduced ? DORVJ_ProgProcessData_resize : DORVJ_ProgProcessData;
   if (reduced) return DORVJ_ProcessData_resize;
   if (ji.region.role == RegionRole::kChild) return DORVJ_ProcessDataRegion;
   return ji.options.partial ? DORVJ_ProcessDataPartial : DORVJ_ProcessData;
@@ -116,6 +118,12 @@ DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row, Can
                         std::min(strip.strip_height, end_row - strip.output_scanline));
   }
   return status;
+}
+
+DecodeStatus decode_all_rows(JpegInfo& ji) {
+  const bool ignored = replays_scans(ji) && ji.region.role != RegionRole::kChild;
+  return drive_rows(ji, choose_controller(ji), INT32_MAX,
+                    ignored ? CancelWord::kIgnored : CancelWord::kTested);
 }
 
 }  // namespace xjpeg

@@ -36,6 +36,10 @@ DecodeStatus process_strip(JpegInfo& ji, IMcuRowDecoder decode, uint32_t* out_ro
 // Runs the record's progress check; false when the decode is to stop.
 bool may_go_on(const JpegInfo& ji);
 
+// Whether the pass gathers coefficients from its scans: any progressive one but a whole picture at
+// 1/8 whose first scan is enough.
+bool replays_scans(const JpegInfo& ji);
+
 // The controller for a pass whose scans are all kept.
 RowController* choose_controller(const JpegInfo& ji);
 
@@ -51,5 +55,9 @@ enum class CancelWord { kTested, kIgnored };
 // MainBuffer::output_scanline reaches `end_row`. Returns its last result, or kError when cancelled.
 DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row = INT32_MAX,
                         CancelWord cancel = CancelWord::kTested);
+
+// Drives the pass's own controller to the end. A replay without a map is stopped only by the
+// progress check, not by the cancel word.
+DecodeStatus decode_all_rows(JpegInfo& ji);
 
 }  // namespace xjpeg

@@ -88,6 +88,11 @@ void resume_at(JpegInfo& ji, const MidPoint& point) {
   jump_to_imcu_row(ji, static_cast<int>(point.input_imcu_row));
 }
 
+void begin_mid_points(DecInfo& info) {
+  info.mid_point_state = XJPEG_MID_POINTS_RECORDING;
+  info.mid_point_index = 0;
+}
+
 void record_mid_point_if_due(JpegInfo& ji) {
   DecInfo& info = *ji.dec_info;
   const int count = std::min<int>(info.mid_point_count, XJPEG_MAX_MID_POINTS);

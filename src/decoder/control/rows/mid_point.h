@@ -18,6 +18,9 @@ bool fits(const MidPoint& point, const JpegInfo& ji);
 // Goes on at `point`. One that does not fit, or cannot be reached, makes the next row fail.
 void resume_at(JpegInfo& ji, const MidPoint& point);
 
+// Makes the record's next pass save its resume points, from the first slot on.
+void begin_mid_points(DecInfo& info);
+
 // Saves the next of the record's evenly spaced resume points when the pass has come to it.
 void record_mid_point_if_due(JpegInfo& ji);
 

@@ -157,12 +157,17 @@ Placement place_band(const JpegInfo& ji, uint8_t* buffer, Rect band) {
 
 }  // namespace
 
+Size sampled_size(Size image, int32_t sample_size) {
+  return {std::max(1, divide_nearest(image.width, sample_size)),
+          std::max(1, divide_nearest(image.height, sample_size))};
+}
+
 std::optional<OutputGeometry> plan_geometry(const JpegInfo& ji, Size request) {
   const Size image = ji.frame.size;
   if (image.empty() || request.width < 0 || request.height < 0) return {};
-  const int32_t sample_size = std::max(1, ji.dec_info->sample_size);
-  if (request.width == 0) request.width = std::max(1, divide_nearest(image.width, sample_size));
-  if (request.height == 0) request.height = std::max(1, divide_nearest(image.height, sample_size));
+  const Size sampled = sampled_size(image, std::max(1, ji.dec_info->sample_size));
+  if (request.width == 0) request.width = sampled.width;
+  if (request.height == 0) request.height = sampled.height;
 
   OutputGeometry geometry;
   Size box = image;

@@ -55,11 +55,35 @@ bool is_complete_sequence(const JpegInfo& ji) {
   return components == ji.frame.num_components && all_components_reach(ji, 0);
 }
 
+// A refinement needs what all earlier scans gave, so the rows span every column that is decoded. A
+// region child enters no scan further left than it would an interleaved one.
+bool allocate_progressive_rows(JpegInfo& ji) {
+  int first = 0;
+  int end = ji.frame.total_imcu_cols();
+  if (ji.region.role == RegionRole::kChild) {
+    const MainBuffer& strip = ji.main_buffer;
+    const int cell = ji.geometry.scale.pooled_blocks();
+    first = round_down(strip.first_cell * cell, ji.region.map_interval);
+    end = std::min(end, (strip.first_cell + strip.cell_count) * cell);
+  }
+  return std::ranges::all_of(ji.frame.components(), [&](const ComponentInfo& component) {
+    CoefficientRow& row = ji.imcu.prog_rows[component.index];
+    row.first_col = first * component.h_samp;
+    row.stride = (end - first) * component.h_samp;
+    const int blocks = row.stride * component.v_samp;
+    return row.blocks.allocate(blocks * kBlockSize) && row.masks.allocate(blocks);
+  });
+}
+
 // A scan without its tables ends the list; that is tolerated only in the middle of it.
 ScanWalk close_list(JpegInfo& ji) {
   const auto scans = kept_scans(ji);
   if (!scans.front()->has_tables || !scans.back()->has_tables) return ScanWalk::kFailed;
   if (!ji.frame.progressive() && !is_complete_sequence(ji)) return ScanWalk::kFailed;
+  if (ji.frame.progressive() && !allocate_progressive_rows(ji)) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+    return ScanWalk::kFailed;
+  }
   const auto unusable = std::ranges::find(scans, false, &ScanInfo::has_tables);
   ji.scans.scan_count = static_cast<int>(unusable - scans.begin());
   DORVJ_LoadScanInfo(&ji, scans.front().get());

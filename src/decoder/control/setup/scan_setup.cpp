@@ -89,26 +89,6 @@ DecodeStatus describe_scan(JpegInfo& ji, PrepareTableFn prepare) {
   return ok_if(valid && latch_quantisers(ji) && derive_tables(ji, prepare) && lay_out_mcus(ji));
 }
 
-// A refinement needs what all earlier scans gave, so the rows span every column that is decoded. A
-// region child enters no scan further left than it would an interleaved one.
-bool allocate_progressive_rows(JpegInfo& ji) {
-  int first = 0;
-  int end = ji.frame.total_imcu_cols();
-  if (ji.region.role == RegionRole::kChild) {
-    const MainBuffer& strip = ji.main_buffer;
-    const int cell = ji.geometry.scale.pooled_blocks();
-    first = round_down(strip.first_cell * cell, ji.region.map_interval);
-    end = std::min(end, (strip.first_cell + strip.cell_count) * cell);
-  }
-  return std::ranges::all_of(ji.frame.components(), [&](const ComponentInfo& component) {
-    CoefficientRow& row = ji.imcu.prog_rows[component.index];
-    row.first_col = first * component.h_samp;
-    row.stride = (end - first) * component.h_samp;
-    const int blocks = row.stride * component.v_samp;
-    return row.blocks.allocate(blocks * kBlockSize) && row.masks.allocate(blocks);
-  });
-}
-
 bool allocate_dc_sums(JpegInfo& ji) {
   return std::ranges::all_of(ji.frame.components(), [&](const ComponentInfo& component) {
     return ji.imcu.dc_sums[component.index].allocate_zeroed(ji.main_buffer.cell_count *
@@ -118,7 +98,6 @@ bool allocate_dc_sums(JpegInfo& ji) {
 
 bool allocate_coefficients(JpegInfo& ji) {
   return ji.imcu.mcu_blocks.allocate_zeroed(kMaxBlocksInMcu * kBlockSize) &&
-         (!ji.frame.progressive() || allocate_progressive_rows(ji)) &&
          (ji.geometry.scale.pooled_blocks() == 1 || allocate_dc_sums(ji));
 }
 

@@ -15,7 +15,7 @@ bool is_valid_progression(const ScanHeader& header);
 // tables and starts the entropy decoder at the reader's position.
 XJPEG_API DecodeStatus DORVJ_SetupScan(JpegInfo* ji);
 
-// DORVJ_SetupScan, the multiplier tables, and the buffers for coefficients if they are still
+// DORVJ_SetupScan, the multiplier tables, and the buffers of the walk over MCUs if they are still
 // missing. A region child has its scans from the owner and needs only the last two.
 XJPEG_API DecodeStatus DORVJ_InitDecBeforeScan(JpegInfo* ji);
 
