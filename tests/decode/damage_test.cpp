@@ -3,6 +3,7 @@
 
 #include "decode/expected.h"
 #include "decoder/frontend/markers.h"
+#include "support/fault_injection.h"
 #include "support/heap.h"
 #include "support/jpeg_surgery.h"
 #include "support/log_capture.h"
@@ -132,6 +133,22 @@ TEST(Damage, AFileMayEndWithinItsLastFifteenRows) {
   }
 }
 
+TEST(Damage, BlocksThatALastScanDoesNotReachKeepWhatTheEarlierScansGave) {
+  const Bytes jpeg = make_jpeg({.color = FixtureColor::kGray, .progressive = true});
+  const auto first_bytes = [&](size_t size) {
+    return Record(truncated(jpeg, size), XJPEG_GRAY8).decode(kSize).value();
+  };
+  const Bytes refined = first_bytes(jpeg.size());
+  const Bytes coarse = first_bytes(find_markers(jpeg, kSos).back());
+  for (size_t missing = 3; missing < 20; ++missing) {
+    const Bytes cut = first_bytes(jpeg.size() - missing);
+    for (Rect block{0, 40, 8, 8}; block.x < kSize.width; block.x += block.width) {
+      const auto in = [&](const Bytes& pixels) { return crop(pixels, kSize.width, 1, block); };
+      EXPECT_TRUE(in(cut) == in(refined) || in(cut) == in(coarse)) << missing << " " << block.x;
+    }
+  }
+}
+
 TEST(Damage, AFailedReadIsNeverTolerated) {
   const Bytes jpeg = make_jpeg();
   MemoryStream stream(jpeg, {.fail_at = static_cast<int32_t>(jpeg.size()) - 20});
@@ -164,6 +181,43 @@ TEST(Stopping, TheCancelWordEndsOneDecodeButNotTheNext) {
   EXPECT_FALSE(record.decode(kSize));
   record->check_fn = nullptr;
   EXPECT_TRUE(record.decode(kSize));
+}
+
+TEST(Stopping, ACancelledEighthOfAProgressiveFrameHasItsOwnCode) {
+  const Record record(make_jpeg({.progressive = true}));
+  record->check_fn = [](DecInfo* info, uint32_t) -> uint32_t {
+    return info->cancel = XJPEG_CANCELLED;
+  };
+  EXPECT_FALSE(record.decode({8, 6}));
+  EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_OUT_OF_MEMORY);
+}
+
+// The row of coefficients is the last thing that a pass allocates.
+TEST(Memory, NoRoomForTheCoefficientsIsReportedAsSuch) {
+  for (const DecOption option : {DecOption{0}, DecOption{XJPEG_OPTION_REGION_MAP}}) {
+    const Record record(make_jpeg({.progressive = true}), XJPEG_RGBA8888, option);
+    Bytes out = record.decode(kSize).value();
+    DecodeError last_error = XJPEG_ERROR_NONE;
+    for_each_fault(Resource::kMemory, [&](const InjectedFault&) {
+      if (!TOVEKDORV_DecodeJPEG(record.get(), out.data(), kSize.width, kSize.height)) {
+        last_error = gTOVEKDORV_Error;
+      }
+    });
+    EXPECT_EQ(last_error, XJPEG_ERROR_OUT_OF_MEMORY) << option;
+  }
+}
+
+TEST(Memory, AMapBuildThatRunsOutOfItKeepsNothing) {
+  const Bytes jpeg = make_jpeg({.sampling = k420, .progressive = true});
+  for (int successes = 0;; ++successes) {
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+    const InjectedFault fault(Resource::kMemory, successes);
+    const bool built = TOVEKDORV_ScanHuffmanInfo(record.get());
+    ASSERT_NE(built, fault.struck()) << successes;
+    if (built) break;
+    EXPECT_EQ(record->kept_jpeg_info, nullptr);
+    EXPECT_NE(gTOVEKDORV_Error, XJPEG_ERROR_NONE) << successes;
+  }
 }
 
 // All coefficients of this frame would take 2.9 MB.

@@ -137,6 +137,29 @@ TEST(TwoSteps, HalfAPictureCountsAsSuccess) {
   const Bytes jpeg = make_jpeg(Picture{64, 400, 3, make_noise(64 * 400 * 3)}, {});
   EXPECT_TRUE(decode_in_two_steps(Record(truncated(jpeg, jpeg.size() * 6 / 10)), 1));
   EXPECT_FALSE(decode_in_two_steps(Record(truncated(jpeg, jpeg.size() * 4 / 10)), 1));
+
+  const Bytes progressive = make_jpeg({.height = 400, .progressive = true});
+  const Record record(truncated(progressive, progressive.size() * 98 / 100));
+  EXPECT_FALSE(decode_in_two_steps(record, 1)) << "not of a progressive frame";
+  EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED);
+}
+
+TEST(TwoSteps, TheOptionsOfTheSecondStepHoldAlsoForHalfAPicture) {
+  const Bytes jpeg = make_jpeg(Picture{80, 80, 3, make_noise(80 * 80 * 3)}, {});
+  const Record record(truncated(jpeg, jpeg.size() * 7 / 10));
+  ASSERT_EQ(TOVEKDORV_SkiaInitializeJPEG(record.get(), 1), 1);
+  TOVEKDORV_SetDecOption(record.get(), XJPEG_ROTATE_270);
+  const auto half = record.into(
+      {80, 80}, [&](uint8_t* out) { return TOVEKDORV_SkiaDecodeJPEG(record.get(), out, 1); });
+  const auto whole = Record(jpeg, XJPEG_RGBA8888, XJPEG_ROTATE_270).decode({80, 80});
+  const Rect decoded{0, 0, 48, 80};
+  EXPECT_TRUE(crop(half.value(), 80, 4, decoded) == crop(whole.value(), 80, 4, decoded));
+}
+
+TEST(TwoSteps, RefusesAFormatThatNothingStores) {
+  const Record record(make_jpeg(), XJPEG_RGB888);
+  EXPECT_FALSE(decode_in_two_steps(record, 1));
+  EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED);
 }
 
 TEST(TwoSteps, ATurnedHalfPictureKeepsItsLastRows) {
@@ -289,6 +312,32 @@ TEST(Thumbnail, IsDecodedWhenSoundAndElseThePictureIs) {
                   Record(with({})).decode(size));
     }
   }
+}
+
+TEST(Thumbnail, GetsNoLargerThanThePictureAtTheSampleSize) {
+  const Bytes thumbnail = make_jpeg({.width = 40, .height = 30, .seed = 9});
+  const Record record(
+      make_jpeg({.width = 160, .height = 120, .segments = {exif_with(1, thumbnail)}}),
+      XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL | XJPEG_FIT_TOP_LEFT);
+  HeaderInfo header{};
+  ASSERT_EQ(TOVEKDORV_Parser(record.get(), &header), 1u);
+  record->sample_size = 8;
+  EXPECT_TRUE(crop(record.decode({40, 30}).value(), 40, 4, {0, 0, 20, 15}) ==
+              Record(thumbnail).decode({20, 15}));
+  EXPECT_EQ(record->sample_size, 1);
+}
+
+TEST(Thumbnail, ThatFailsLeavesNoResumePointsBehind) {
+  const Bytes tall = make_jpeg({.width = 16, .height = 160});
+  const Record record(
+      make_jpeg({.width = 32,
+                 .height = 320,
+                 .segments = {exif_with(1, truncated(tall, tall.size() * 8 / 10))}}),
+      XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL);
+  record->mid_point_count = XJPEG_MAX_MID_POINTS;
+  ASSERT_TRUE(record.decode({16, 160}));
+  EXPECT_EQ(record->mid_point_state, XJPEG_MID_POINTS_COMPLETE);
+  for (const MidPoint* point : record->mid_points) EXPECT_EQ(point->image_height, 320);
 }
 
 }  // namespace
