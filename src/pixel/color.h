@@ -81,12 +81,23 @@ constexpr Rgba ycc_to_rgb(Ycc pixel) {
   return add_chroma(pixel.y, chroma_offsets(pixel.cb, pixel.cr));
 }
 
-// The decoder's conversion for YUV output: 12 fractional bits, truncated. It needs no clamp.
+// The conversion of the decoder's YUV output and of the encoder's RGB565 and RGB888 input: 12
+// fractional bits, truncated. It needs no clamp. Channels of 0..255 vectorise best as 16 bits.
+struct TruncatingRgb {
+  static constexpr int kRedToLuma = 1225;
+
+  int16_t r, g, b;
+
+  constexpr uint8_t luma(int red_to_luma = kRedToLuma) const {
+    return (red_to_luma * r + 2404 * g + 467 * b) >> 12;
+  }
+  constexpr uint8_t cb() const { return ((2048 * b - 691 * r - 1357 * g) >> 12) + kNeutralChroma; }
+  constexpr uint8_t cr() const { return ((2048 * r - 1715 * g - 333 * b) >> 12) + kNeutralChroma; }
+};
+
 constexpr Ycc rgb_to_ycc_truncated(Rgba pixel) {
-  const int r = pixel.r, g = pixel.g, b = pixel.b;
-  return {static_cast<uint8_t>((1225 * r + 2404 * g + 467 * b) >> 12),
-          static_cast<uint8_t>(((-691 * r - 1357 * g + 2048 * b) >> 12) + kNeutralChroma),
-          static_cast<uint8_t>(((2048 * r - 1715 * g - 333 * b) >> 12) + kNeutralChroma)};
+  const TruncatingRgb rgb{pixel.r, pixel.g, pixel.b};
+  return {rgb.luma(), rgb.cb(), rgb.cr()};
 }
 
 // The inks are inverted, as Adobe files store them: 255 is none.

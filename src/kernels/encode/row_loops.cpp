@@ -2,9 +2,9 @@
 #include "kernels/encode/row_loops.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "kernels/cpu.h"
+#include "pixel/color.h"
 
 namespace xjpeg {
 namespace {
@@ -12,24 +12,12 @@ namespace {
 using In = const uint8_t* __restrict;
 using Out = uint8_t* __restrict;
 
-constexpr int kWeightBits = 12;
-constexpr int kRedWeight = 1225;
-constexpr int kRedWeight565 = 1245;  // a little too much, but stored files were made with it
+using Colour = TruncatingRgb;
 
-struct Colour {
-  int16_t r, g, b;
-
-  XJPEG_INLINE uint8_t luma(int red_weight) const {
-    return (red_weight * r + 2404 * g + 467 * b) >> kWeightBits;
-  }
-  XJPEG_INLINE uint8_t cb() const { return ((2048 * b - 691 * r - 1357 * g) >> kWeightBits) + 128; }
-  XJPEG_INLINE uint8_t cr() const { return ((2048 * r - 1715 * g - 333 * b) >> kWeightBits) + 128; }
-};
+constexpr int kRedToLuma565 = 1245;  // a little too much, but stored files were made with it
 
 XJPEG_INLINE uint16_t word_at(const uint8_t* words, size_t index) {
-  uint16_t word;
-  std::memcpy(&word, words + 2 * index, sizeof word);
-  return word;
+  return load_unaligned<uint16_t>(words + 2 * index);
 }
 
 // Each channel lands in the middle of the 8-bit values that it stands for.
@@ -118,11 +106,11 @@ void split_yuyv(const uint8_t* groups, uint8_t* y, uint8_t* u, uint8_t* v, uint3
 }
 
 void rgb565_to_luma(const uint8_t* pixels, uint8_t* y, uint32_t count) {
-  vectorized<luma_loop<rgb565_at, kRedWeight565>>(pixels, y, count);
+  vectorized<luma_loop<rgb565_at, kRedToLuma565>>(pixels, y, count);
 }
 
 void rgb888_to_luma(const uint8_t* pixels, uint8_t* y, uint32_t count) {
-  vectorized<luma_loop<rgb888_at, kRedWeight>>(pixels, y, count);
+  vectorized<luma_loop<rgb888_at, Colour::kRedToLuma>>(pixels, y, count);
 }
 
 void rgb565_to_chroma(const uint8_t* upper, const uint8_t* lower, uint8_t* cb, uint8_t* cr,
