@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "encoder/baseline.h"
 #include "encoder/encode_support.h"
 #include "encoder/output/markers.h"
 #include "encoder/tables/huffman.h"
@@ -93,11 +94,20 @@ TEST(EncoderStream, OptimalCodesAreLimitedToSixteenBits) {
   EXPECT_EQ(used, 0xFFFFu);  // every code but that of all ones
 }
 
+TEST(EncoderStream, CallersCanWriteBitsOfTheirOwn) {
+  const Encoder je = make_record(Input(XJPEG_I420, {8, 8}).raw);
+  EXPECT_TRUE(__zem_jpeg_enc_write_bits(&je->entropy, 0b10100, 5));
+  EXPECT_TRUE(__zem_jpeg_enc_write_bits(&je->entropy, 0b101'11111111'00, 13));
+  EXPECT_EQ(je->dest.offset(), 3u);
+  EXPECT_TRUE(__zem_jpeg_enc_finish_compression(je.get()));
+  EXPECT_EQ(Bytes(je->dest.buffer, je->dest.writer.next), (Bytes{0xA5, 0xFF, 0x00, 0x3F}));
+}
+
 TEST(EncoderStream, CallersCanAddSegmentsOfTheirOwn) {
   const Encoder je = make_record(Input(XJPEG_I420, {8, 8}).raw);
   je->dest = EncDest::memory(nullptr, 0);
-  __zem_jpeg_enc_flush_buffer(je.get(), &je->dest);
-  EXPECT_GE(je->dest.capacity, 4096u);
+  for (int i = 0; i < 40; ++i) __zem_jpeg_enc_flush_buffer(je.get(), &je->dest);
+  ASSERT_EQ(je->dest.capacity, kStagingBytes);  // not doubled by each call
   __zem_jpeg_enc_write_app14_marker(je.get());
   __zem_jpeg_enc_write_app14_marker_II(je.get());
   __zem_jpeg_enc_write_appn_marker(je.get());

@@ -40,9 +40,6 @@ struct EncDest {
     return capacity - offset() >= bytes || make_room(bytes);
   }
 
-  // Grows a memory buffer by at least `bytes`; empties a staging buffer.
-  bool make_room(size_t bytes);
-
   void append(std::span<const uint8_t> bytes);
 
   // Hands on what is staged. Returns whether all output so far has succeeded.
@@ -51,6 +48,8 @@ struct EncDest {
   void fail();
 
  private:
+  // Grows a memory buffer by at least `bytes`; empties a staging buffer.
+  bool make_room(size_t bytes);
   void grow(size_t bytes);
   void hand_on(std::span<const uint8_t> bytes);
 };

@@ -181,6 +181,8 @@ void __zem_jpeg_enc_write_com_marker(JEInfo* je) {
 
 void __zem_jpeg_enc_write_appn_marker(JEInfo* /*je*/) {}
 
-void __zem_jpeg_enc_flush_buffer(JEInfo* /*je*/, EncDest* dest) { dest->make_room(kStagingBytes); }
+void __zem_jpeg_enc_flush_buffer(JEInfo* /*je*/, EncDest* dest) {
+  static_cast<void>(dest->reserve(kStagingBytes));  // a failure stays in `dest`
+}
 
 }  // namespace xjpeg::enc

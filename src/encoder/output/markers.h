@@ -44,7 +44,7 @@ XJPEG_API void __zem_jpeg_enc_write_app14_marker_II(JEInfo* je);
 XJPEG_API void __zem_jpeg_enc_write_com_marker(JEInfo* je);
 XJPEG_API void __zem_jpeg_enc_write_appn_marker(JEInfo* je);
 
-// Hands on a staging buffer, or grows a memory buffer by at least its size.
+// Makes room for kStagingBytes: hands on a staging buffer, or grows a memory buffer if need be.
 XJPEG_API void __zem_jpeg_enc_flush_buffer(JEInfo* je, EncDest* dest);
 
 }  // namespace xjpeg::enc
