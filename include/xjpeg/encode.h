@@ -43,8 +43,7 @@ typedef struct RawInfo {
   int32_t samplingFormat; /* not read */
   struct ExifInfo* exif;  /* written into baseline output when not NULL; stays the caller's */
 
-  /* Used when `pixels` is NULL: the planes Y, U and V of I420, or the two planes of NV21 and NV12.
-   */
+  /* Used when `pixels` is NULL: Y, U and V of I420, or the two planes of NV21 and NV12. */
   uint8_t* plane0;
   uint8_t* plane1;
   uint8_t* plane2;

@@ -47,7 +47,8 @@ XJPEG_API JEInfo* zem_jpeg_enc_mcu_init(const RawInfo* raw, const SinkDesc* sink
 /* Encodes one MCU row and stores the number of picture rows done, rounded up to MCUs, in *row.
  * With w the width and cw = (w + 1) / 2, `strip` holds 16 rows of I420: Y at 0, U at 16 w and V at
  * 16 w + 8 cw. The record's format must be planar or grey, and its chroma, if any, half as wide and
- * 8 rows per MCU. A 4:2:0 record of RGB input takes its next rows from raw->pixels instead. */
+ * 8 rows per MCU. Two more kinds work, unless a table set changes their sampling: for YUYV `strip`
+ * holds 8 rows of that format, and RGB takes its next rows from raw->pixels instead. */
 XJPEG_API int zem_jpeg_enc_muc_process(JEInfo* je, const uint8_t* strip, uint32_t* row);
 XJPEG_API int zem_jpeg_enc_col_muc_process(JEInfo* je, const uint8_t* strip, uint32_t* row);
 

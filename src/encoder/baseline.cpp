@@ -10,8 +10,8 @@ namespace {
 
 constexpr Failure kMcuFailed{"__zem_jpeg_enc_encode_1mcu_blk Fail", 5213};
 
-// No coefficient takes more than a 16-bit code and 11 bits of value, and stuffing can double that.
-constexpr uint32_t kBlockRoom = 2 * kBlockSize * (kMaxCodeLength + 11) / 8 + BitWriter::kSlackBytes;
+// Stuffing can double what the coefficients take.
+constexpr uint32_t kBlockRoom = 2 * kBlockSize * kMaxCoefficientBits / 8 + BitWriter::kSlackBytes;
 // For a marker, or for 31 bits and their stuffing.
 constexpr uint32_t kWordRoom = 8 + BitWriter::kSlackBytes;
 

@@ -51,9 +51,9 @@ int __zem_jpeg_enc_setup_imcu(JEInfo* je) {
 }
 
 // The n intervals before the row have n - 1 markers between them, numbered from 0.
-EncWorkState entropy_state_at(const EncScan& scan, uint32_t mcu_row, EncDest* dest) {
-  if (mcu_row == 0) return {dest, {}, scan.restart_interval, 0};
-  return {dest, {}, 0, scan.mcus_per_row * mcu_row / scan.restart_interval - 1};
+EncWorkState entropy_at_restart(const EncScan& scan, uint32_t mcu_row, EncDest* dest) {
+  const uint32_t intervals = scan.mcus_per_row * mcu_row / scan.restart_interval;
+  return {.dest = dest, .last_dc_val = {}, .restarts_left = 0, .next_restart_num = intervals - 1};
 }
 
 bool code_imcu_row(JEInfo& je, McuCoder* code_mcu) {

@@ -26,9 +26,17 @@ inline BlockArry imcu_block_rows(const JEInfo& je, const EncComponentInfo& compo
   return je.coef.blocks[component.component_index] + first;
 }
 
-// The state in which a scan's entropy coder reaches MCU row `mcu_row`. Any row but the first must
-// begin a restart interval, and then opens with its marker.
-EncWorkState entropy_state_at(const EncScan& scan, uint32_t mcu_row, EncDest* dest);
+// The state in which the entropy coder begins a scan.
+inline EncWorkState entropy_at_start(const EncScan& scan, EncDest* dest) {
+  return {.dest = dest,
+          .last_dc_val = {},
+          .restarts_left = scan.restart_interval,
+          .next_restart_num = 0};
+}
+
+// The state in which it takes up a scan that is written as far as `mcu_row`. That row must begin a
+// restart interval, and opens with its marker.
+EncWorkState entropy_at_restart(const EncScan& scan, uint32_t mcu_row, EncDest* dest);
 
 // Counts one MCU, and tells whether a restart marker must precede it.
 inline bool restart_is_due(const EncScan& scan, EncWorkState& state) {

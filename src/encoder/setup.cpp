@@ -37,11 +37,9 @@ bool has_all_its_tables(const EncTableSet& set) {
 
 // False when a sampling factor is not 1 or 2.
 bool describe_components(JEInfo* je) {
-  const PixelFormat format = je->input.format;
-  const ChromaShift shift = is_rgb(format) ? ChromaShift{1, 1} : chroma_shift(format);
   for (uint32_t index = 0; index < je->frame.num_components; ++index) {
     const uint8_t is_chroma = index > 0;
-    uint8_t h = is_chroma ? 1 : 1 << shift.x, v = is_chroma ? 1 : 1 << shift.y;
+    auto [h, v] = native_sampling(je->input.format, index);
     uint8_t quant_table = is_chroma;
     if (je->tables.table_set) {
       const auto& given = je->tables.table_set->components[index];
@@ -112,7 +110,7 @@ bool start_first_scan(JEInfo* je) {
   scan.Se = kBlockSize - 1;
   if (!__zem_jpeg_enc_setup_scan(je)) return false;
   scan.restart_interval = choose_restart_interval(*je);
-  je->entropy = entropy_state_at(scan, 0, &je->dest);
+  je->entropy = entropy_at_start(scan, &je->dest);
   __zem_jpeg_enc_setup_imcu(je);
   return !je->frame.progressive || start_progression(je);
 }

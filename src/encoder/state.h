@@ -23,6 +23,9 @@ inline constexpr int kMaxSampling = 2;
 inline constexpr int kMaxImcuRows = kMaxSampling * kBlockSide;
 inline constexpr int kHuffmanSlots = 2;  // luminance and chrominance
 
+// The longest code and the widest value, which is a DC difference of 11 bits.
+inline constexpr int kMaxCoefficientBits = kMaxCodeLength + 11;
+
 using SampleArray = uint8_t**;  // rows of samples
 using BlockArry = int16_t**;    // rows of blocks of 64 coefficients
 
@@ -59,8 +62,7 @@ struct EncScan {
   uint8_t comps_in_scan;
   std::array<const EncComponentInfo*, kMaxComponents> cur_comp_info;
   int Ss, Se;  // first and last zig-zag position
-  int Ah,
-      Al;  // lowest bit coded by the previous scan of these coefficients (or 0), and by this one
+  int Ah, Al;  // lowest bit coded by the previous scan of these coefficients (or 0), by this one
   uint32_t mcus_per_row;
   uint8_t blocks_in_mcu;
   std::array<uint8_t, XJPEG_MAX_BLOCKS_IN_MCU> mcu_membership;  // indexes into cur_comp_info
@@ -128,7 +130,9 @@ struct ScanRecord {
 };
 
 struct ScanScript {
-  std::array<ScanRecord, 10> scan_info;
+  static constexpr int kMaxScans = 10;
+
+  std::array<ScanRecord, kMaxScans> scan_info;
   int num_scans;
 };
 
@@ -152,8 +156,10 @@ struct ColumnMode {
 };
 
 struct EncPool {
-  std::array<VectorBuffer<std::byte>, 100> slots;
-  size_t used;
+  static constexpr int kSlots = 100;
+
+  std::array<VectorBuffer<std::byte>, kSlots> slots;
+  size_t used;  // never falls: a freed slot is not handed out again
 };
 
 }  // namespace xjpeg::enc

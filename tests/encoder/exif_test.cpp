@@ -129,6 +129,15 @@ TEST(ExifWriter, TheReaderFindsEveryFieldAgain) {
   DORVJ_DestroyExifInfo(read);
 }
 
+TEST(ExifWriter, AProcessingMethodWithoutASizeIsATextWithItsTerminator) {
+  FullRecord record;
+  record.exif.date_time_original = nullptr;
+  record.exif.gps_processing_method_size = sizeof "ASCII";
+  const Bytes expected = tiff_block(record.exif);
+  record.exif.gps_processing_method_size = 0;
+  EXPECT_EQ(tiff_block(record.exif), expected);
+}
+
 TEST(ExifWriter, AThumbnailThatIsMissingOrTooLongGoesWithItsDirectory) {
   FullRecord record;
   record.exif.date_time_original = nullptr;

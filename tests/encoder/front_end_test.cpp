@@ -244,6 +244,28 @@ TEST(EncoderForms, BandsThatWouldNotJoinAreRefused) {
   }
 }
 
+// Each band is eight restart intervals long, so RST7 is right without knowing the start row.
+TEST(EncoderForms, EveryLaterBandOpensWithARestartMarker) {
+  const Input input(XJPEG_GRAY8, {8, 128});
+  RawInfo band = input.raw;
+  band.height = 64;
+  band.fullHeight = 128;
+  band.bandMode = band.moreBands = 1;
+  Bytes joined = encode(band);
+  band.pixels += 8 * 64;
+  std::swap(band.continuation, band.moreBands);
+  std::ranges::copy(encode(band), std::back_inserter(joined));
+  EXPECT_EQ(joined, encode(input.raw));
+}
+
+TEST(EncoderForms, StripsTakeANegativeCapacityAsNone) {
+  Input input(XJPEG_GRAY8, {8, 512});
+  Output out(1);
+  out.size = -1;
+  ASSERT_TRUE(TOVEKDORV_PEncodeJpegToBuffer(&input.raw, &out.data, &out.size, 90));
+  EXPECT_EQ(out.bytes(), encode(input.raw));
+}
+
 TEST(EncoderForms, AFullDeviceIsAFailure) {
   // The small picture fails only when the file is closed.
   for (const Size size : {Size{8, 8}, {200, 520}}) {
@@ -291,6 +313,12 @@ TEST(EncoderPool, ServesAHundredAlignedBlocks) {
     EXPECT_EQ(enc::xjpeg_round_up_pow2(address, 32), static_cast<uint32_t>(address));
   }
   EXPECT_EQ(enc::__zem_enc_fake_malloc(je.get(), 1), nullptr);
+}
+
+TEST(EncoderArithmetic, RoundsUpwardsOnBothSidesOfZero) {
+  for (const auto& [value, rounded] : {std::pair{5, 6}, {6, 6}, {-5, -3}, {-6, -6}}) {
+    EXPECT_EQ(enc::xjpeg_round_up(value, 3), rounded);
+  }
 }
 
 TEST(RawInfoRecord, HoldsWhatTheEncoderReads) {

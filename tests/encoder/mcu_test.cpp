@@ -140,7 +140,8 @@ TEST(EncoderMcu, AStripIsNeverReadBeyondItsPlanes) {
     const RawInfo raw = describe({32, 32}, format);
     JEInfo* je = zem_jpeg_enc_mcu_init(&raw, &kMemory, &kOption, nullptr);
     EXPECT_EQ(zem_jpeg_enc_muc_process(je, strip.data(), nullptr),
-              format == XJPEG_I420 || format == XJPEG_I422 || format == XJPEG_GRAY8)
+              format == XJPEG_I420 || format == XJPEG_I422 || format == XJPEG_GRAY8 ||
+                  format == XJPEG_YUYV)
         << format;
     finish(je);
   }
@@ -151,6 +152,21 @@ TEST(EncoderMcu, AnRgbRecordTakesItsRowsFromThePicture) {
   JEInfo* je = zem_jpeg_enc_mcu_init(&input.raw, &kMemory, &kOption, nullptr);
   while (zem_jpeg_enc_muc_process(je, nullptr, nullptr)) continue;
   EXPECT_EQ(finish(je), encode(input.raw));
+}
+
+TEST(EncoderMcu, AYuyvRecordTakesEightRowsOfItsOwnFormat) {
+  const Input input(XJPEG_YUYV, {20, 30});
+  const RawInfo raw = describe({20, 30}, XJPEG_YUYV);
+  JEInfo* je = zem_jpeg_enc_mcu_init(&raw, &kMemory, &kOption, nullptr);
+  for (uint32_t row = 0; row < 30;) {
+    ASSERT_TRUE(zem_jpeg_enc_muc_process(je, input.raw.pixels + 40 * row, &row));
+  }
+  EXPECT_EQ(finish(je), encode(input.raw));
+
+  const EncTableSet as_420 = table_set(0);
+  je = zem_jpeg_enc_mcu_init(&raw, &kMemory, &kOption, &as_420);
+  EXPECT_FALSE(zem_jpeg_enc_muc_process(je, input.raw.pixels, nullptr));
+  finish(je);
 }
 
 TEST(EncoderMcu, RestartMarkersAgreeWithTheHeaderForEveryTableSet) {

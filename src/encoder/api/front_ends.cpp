@@ -73,7 +73,7 @@ bool seek_to_band(JEInfo& je, const RawInfo& raw) {
     if (!is_encodable_side(raw.fullHeight) || start > raw.fullHeight - raw.height) return false;
   }
   if (given_whole_frame) je.input = locate_planes(raw, raw.fullHeight, start);
-  if (raw.continuation) je.entropy = entropy_state_at(je.scan, start / mcu_height, &je.dest);
+  if (raw.continuation) je.entropy = entropy_at_restart(je.scan, start / mcu_height, &je.dest);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "encoder/baseline.h"
 #include "encoder/input/fetch.h"
+#include "encoder/input/planes.h"
 #include "encoder/output/markers.h"
 #include "encoder/scan.h"
 #include "encoder/setup.h"
@@ -27,19 +28,23 @@ int report_row(JEInfo* je, uint32_t* row) {
   return 1;
 }
 
-// A table set can ask for a sampling that the RGB fetchers do not produce.
-bool is_420(const EncFrame& frame) {
-  return frame.num_components == kMaxComponents &&
-         std::ranges::all_of(frame.components(), [](const EncComponentInfo& c) {
-           const int factor = c.component_index == 0 ? 2 : 1;
-           return c.h_samp_factor == factor && c.v_samp_factor == factor;
+// The fetchers of packed pixels produce one sampling only, and a table set can ask for another.
+bool has_native_sampling(const JEInfo& je) {
+  return je.frame.num_components == kMaxComponents &&
+         std::ranges::all_of(je.frame.components(), [&](const EncComponentInfo& c) {
+           return Size{c.h_samp_factor, c.v_samp_factor} ==
+                  native_sampling(je.input.format, c.component_index);
          });
 }
 
 // Aims the fetcher at the strip. False when it would read beyond one of the strip's planes.
 bool aim_at_strip(JEInfo& je, const uint8_t* strip) {
   const PixelFormat format = je.input.format;
-  if (is_rgb(format)) return je.input.planes[0] && is_420(je.frame);
+  if (is_rgb(format)) return je.input.planes[0] && has_native_sampling(je);
+  if (format == XJPEG_YUYV) {
+    je.input.planes[0] = strip;
+    return strip && has_native_sampling(je);
+  }
   if (!strip || !(is_planar(format) || format == XJPEG_GRAY8)) return false;
   const PlaneLayout layout = plane_layout(XJPEG_I420, {je.frame.image_width, kMaxImcuRows});
   for (const EncComponentInfo& c : je.frame.components()) {
@@ -69,7 +74,7 @@ bool code_given_mcu(JEInfo* je, int16_t* const* blocks) {
 // Replaces the end of the header, which no sink has handed on yet, by one for a marker on each row.
 void announce_restart_each_row(JEInfo* je) {
   je->scan.restart_interval = je->scan.mcus_per_row;
-  je->entropy = entropy_state_at(je->scan, 0, &je->dest);
+  je->entropy = entropy_at_start(je->scan, &je->dest);
   je->dest.writer.next = je->dest.buffer + (je->scan_header_offset - je->dest.handed_on);
   write_restart_interval(je);
   __zem_jpeg_enc_write_sos_marker(je);
@@ -142,8 +147,10 @@ int __zem_jpeg_enc_col_encoder_init(JEInfo* je) {
       release_column_rows(je->columns);
       return 0;
     }
-    rows[y] = {EncDest::memory(static_cast<uint8_t*>(block), capacity),
-               entropy_state_at(je->scan, y, &rows[y].dest)};
+    ColRowState& row = rows[y];
+    row.dest = EncDest::memory(static_cast<uint8_t*>(block), capacity);
+    row.work =
+        y == 0 ? entropy_at_start(je->scan, &row.dest) : entropy_at_restart(je->scan, y, &row.dest);
   }
   return 1;
 }

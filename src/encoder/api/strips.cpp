@@ -111,8 +111,9 @@ bool encode_strips_to_file(const char* caller, const RawInfo& raw, const char* p
   ScopedPool pool(kThreads);
   for (EncodeStrip& strip : strips.all()) pool.run<run_strip>(&strip);
   pool.finish();
-  if (!std::ranges::all_of(strips.all(), &EncodeStrip::done))
+  if (!std::ranges::all_of(strips.all(), &EncodeStrip::done)) {
     return log_failure(caller, kFileCauses.no_strip_buffer);
+  }
 
   FILE* file = TOVEKDORV_OsFopen(path, "wb");
   if (!file) return false;
@@ -126,14 +127,14 @@ bool encode_strips_to_buffer(const char* caller, const RawInfo& raw, uint8_t** b
                              int32_t quality) {
   Strips strips;
   const int32_t rows = round_up(divide_up(raw.height, kThreads), kMaxImcuRows);
-  if (*size < 0 || !strips.cut(caller, kBufferCauses, raw, rows, quality)) return false;
+  if (!strips.cut(caller, kBufferCauses, raw, rows, quality)) return false;
   std::array<Thread, kThreads> threads;  // declared after the strips, so joined before those go
   for (size_t i = 0; i < strips.all().size(); ++i) {
     EncodeStrip* strip = &strips.all()[i];
     if (!threads[i].start<run_strip>(strip)) run_strip(strip);
   }
 
-  EncDest dest = EncDest::memory(*buf, *size);
+  EncDest dest = EncDest::memory(*buf, std::max(*size, 0));
   bool joined = true;
   for (size_t i = 0; joined && i < strips.all().size(); ++i) {
     threads[i].join();

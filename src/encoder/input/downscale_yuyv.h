@@ -1,5 +1,4 @@
-// Shrinks a camera's packed 4:2:2 frame into I420, say for a thumbnail. No encode uses it by
-// itself.
+// Shrinks a camera's packed 4:2:2 frame into I420, say for a thumbnail. No encode calls it.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,12 @@ constexpr bool band_spans_frame(PixelFormat format) {
   return !is_rgb(format) && format != XJPEG_GRAY8;
 }
 
+// The sampling factors with which the format's fetcher delivers a component.
+constexpr Size native_sampling(PixelFormat format, int component) {
+  const ChromaShift shift = chroma_shift(is_rgb(format) ? XJPEG_I420 : format);
+  return component == 0 ? Size{1 << shift.x, 1 << shift.y} : Size{1, 1};
+}
+
 // Whether every plane of the record's format is given, in `pixels` or apart.
 bool has_pixels(const RawInfo& raw);
 

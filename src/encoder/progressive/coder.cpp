@@ -15,10 +15,12 @@ namespace {
 constexpr uint32_t kMaxEobRun = 0x7FFF;
 constexpr int kMaxPutBits = 24;
 
-// An MCU writes at most a pending run (its symbol, 14 bits and the waiting corrections), a marker,
-// 64 symbols with 11 bits each, and a run of its own. Stuffing can double all of that.
-constexpr uint32_t kMcuBits = 2 * (kMaxCodeLength + 14) + kMaxWaitingBits + kBlockSize + 16 +
-                              kBlockSize * (kMaxCodeLength + 11);
+// An MCU writes at most a pending run and one of its own, their correction bits, a marker and a
+// block of coefficients. Stuffing can double all of that.
+constexpr uint32_t kEobRunBits = kMaxCodeLength + std::bit_width(kMaxEobRun) - 1;
+constexpr uint32_t kMarkerBits = 16;
+constexpr uint32_t kMcuBits =
+    2 * kEobRunBits + kMaxWaitingBits + kBlockSize + kMarkerBits + kBlockSize * kMaxCoefficientBits;
 constexpr uint32_t kMcuRoom = 2 * (kMcuBits / 8 + 1) + BitWriter::kSlackBytes;
 
 constexpr uint64_t positions_from(int k) { return ~uint64_t{0} << k; }
@@ -155,7 +157,7 @@ void xjpeg_start_pass_phuff(JEInfo* je, uint8_t gather) {
   coder.ac_tbl_no = scan.cur_comp_info[0]->ac_tbl_no;
   coder.eobrun = coder.waiting_bits = coder.waiting_blocks = 0;
   std::memset(coder.counts, 0, sizeof coder.counts);
-  je->entropy = entropy_state_at(scan, 0, &je->dest);
+  je->entropy = entropy_at_start(scan, &je->dest);
   if (gather || refines_dc(scan)) return;
 
   // The set-up has filled every slot, so nothing is allocated here.

@@ -122,7 +122,10 @@ void xjpeg_enc_release_prog_info(JEInfo* je) {
   }
 }
 
-int32_t xjpeg_round_up(int32_t value, int32_t multiple) { return round_up(value, multiple); }
+// Division truncates towards 0, which for a negative value is already upwards.
+int32_t xjpeg_round_up(int32_t value, int32_t multiple) {
+  return value < 0 ? value / multiple * multiple : round_up(value, multiple);
+}
 
 uint32_t xjpeg_round_up_pow2(uint32_t value, uint32_t power_of_two) {
   return round_up_pow2(value, power_of_two);

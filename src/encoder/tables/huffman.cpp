@@ -86,7 +86,8 @@ int __zem_jpeg_enc_prepare_derived_tbl(JEInfo* je, int32_t is_dc, int32_t table_
                                        EncDerivedTbl** slot) {
   if (!*slot) *slot = make_pooled<EncDerivedTbl>(je);
   if (!*slot) return log_failure(__func__, kNoCodeMemory);
-  EncDerivedTbl& codes = ** slot = {};
+  EncDerivedTbl& codes = **slot;
+  codes = {};
 
   const EncHuffTbl& table =
       *(is_dc ? je->tables.dc_huff_tbl : je->tables.ac_huff_tbl)[table_number];

@@ -13,8 +13,7 @@ constexpr int kReservedSymbol = kCountedSymbols - 1;
 using CodeLengths = std::array<uint16_t, kCountedSymbols>;
 using LengthCounts = std::array<uint16_t, kCountedSymbols>;
 
-// Figure K.1. Each subtree goes by the symbol of its lighter half, and ties go to the higher
-// symbol.
+// Figure K.1. A subtree goes by the symbol of its lighter half; ties go to the higher symbol.
 CodeLengths huffman_lengths(const uint32_t* counts) {
   struct Subtree {
     uint64_t weight;
