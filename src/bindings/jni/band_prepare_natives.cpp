@@ -50,8 +50,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGGetMidpoint)(JNIEnv* env, jclass, 
                                                            jobject bitmap, jbyteArray blob_array,
                                                            jint count, jint width, jint height,
                                                            jint sample) {
-  if (!bitmap) return 0;
-  const RequestLease request = take_request(handle);
+  const RequestLease request = take_request_for(bitmap, handle);
   if (!request) return 0;
   const PinnedArray<uint8_t> blob(env, blob_array);
   if (blob_array) {

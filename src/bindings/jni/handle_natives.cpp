@@ -27,8 +27,7 @@ jint decode_part(DecInfo& info, const JavaPixels& out, Rect rect, int sample) {
 XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGFromFile)(JNIEnv* env, jclass, jint handle,
                                                         jobject bitmap, jint width, jint height,
                                                         jint sample) {
-  if (!bitmap) return 0;
-  const RequestLease request = take_request(handle);
+  const RequestLease request = take_request_for(bitmap, handle);
   if (!request) return 0;
   return decode_picture(*request, LockedBitmap(env, bitmap, kLockFailed), {width, height}, sample);
 }
@@ -37,8 +36,7 @@ XJPEG_FACTORY_ALIAS(nativeDecodeJPEG, DecodeJPEGFromFile);
 XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnail)(JNIEnv* env, jclass, jint handle,
                                                          jobject bitmap, jint width, jint height,
                                                          jint sample) {
-  if (!bitmap) return 0;
-  const RequestLease request = take_request(handle);
+  const RequestLease request = take_request_for(bitmap, handle);
   if (!request) return 0;
   const Size size{width, height};
   return decode_whole(*request, LockedBitmap(env, bitmap, kLockFailed), size, sample,
@@ -48,8 +46,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnail)(JNIEnv* env, jclass, ji
 XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnailToBuffer)(JNIEnv* env, jclass, jint handle,
                                                                  jobject buffer, jint width,
                                                                  jint height, jint sample) {
-  if (!buffer) return 0;
-  const RequestLease request = take_request(handle);
+  const RequestLease request = take_request_for(buffer, handle);
   if (!request) return 0;
   return decode_picture(*request, DirectBuffer(env, buffer, kNoBufferAddress), {width, height},
                         sample);
@@ -79,8 +76,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnailToNativeBuffer)(
 XJPEG_API jint XJPEG_FACTORY_NATIVE(PartialDecodeJPEGFromFile)(JNIEnv* env, jclass, jint handle,
                                                                jobject bitmap, jint x, jint y,
                                                                jint w, jint h, jint sample) {
-  if (!bitmap) return 0;
-  const RequestLease request = take_request(handle);
+  const RequestLease request = take_request_for(bitmap, handle);
   if (!request) return 0;
   const LockedBitmap out(
       env, bitmap, {"PartialDecodeJPEGFromFile : AndroidBitmap_lockPixels() failed ! error=%d"});
@@ -90,8 +86,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(PartialDecodeJPEGFromFile)(JNIEnv* env, jcla
 XJPEG_API jint XJPEG_FACTORY_NATIVE(PartialDecodeJPEGToBuffer)(JNIEnv* env, jclass, jint handle,
                                                                jobject buffer, jint x, jint y,
                                                                jint w, jint h, jint sample) {
-  if (!buffer) return 0;
-  const RequestLease request = take_request(handle);
+  const RequestLease request = take_request_for(buffer, handle);
   if (!request) return 0;
   return decode_part(*request, DirectBuffer(env, buffer, kNoBufferAddress), {x, y, w, h}, sample);
 }

@@ -26,6 +26,11 @@ inline RequestLease take_request(jint handle) {
   return request;
 }
 
+// The same, but without an output nothing is taken and the handle stays alive.
+inline RequestLease take_request_for(jobject output, jint handle) {
+  return take_request(output ? handle : 0);
+}
+
 constexpr int64_t area(Size size) { return int64_t{size.width} * size.height; }
 
 inline Size image_size(const DecInfo& info) { return {info.image_width, info.image_height}; }
