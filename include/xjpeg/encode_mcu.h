@@ -77,7 +77,8 @@ XJPEG_API void zem_jpeg_enc_mcu__get_encdata(const JEInfo* je, uint8_t** buf, ui
 
 /* Ends the stream and frees the record; NULL is ignored. Where given, *buf receives the buffer of a
  * memory sink (NULL for a file) and *size the JPEG's length. When the output failed at any point
- * they are NULL and 0, and the buffer has been freed. */
+ * they are NULL and 0, and the buffer has been freed. This is also how to abandon an encode: it
+ * does not check that every row was given. */
 XJPEG_API void zem_jpeg_enc_mcu_finish(JEInfo* je, uint8_t** buf, uint32_t* size);
 
 #endif
