@@ -97,6 +97,8 @@ typedef struct ExifInfo {
   /* Bytes of gps->processing_method, which has zero bytes inside. In a record filled by hand, 0
    * stands for a zero-terminated text. */
   uint32_t gps_processing_method_size;
+  /* The reader's note that a field found no memory. It never returns such a record. */
+  uint32_t out_of_memory;
 } ExifInfo;
 
 /* Reads the first Exif block of the JPEG stream in the record's input, whose read position moves.

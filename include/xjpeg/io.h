@@ -26,7 +26,7 @@ enum { XJPEG_IO_WINDOW_SIZE = 16384 };
  * deliver fewer than it could. */
 typedef int32_t (*IoReadFn)(void* user, void* buffer, int32_t count);
 
-/* Moves `count` bytes on and returns how far it moved. `unused` is NULL. */
+/* Moves `count` bytes on and returns how far it moved, negative on an error. `unused` is NULL. */
 typedef int32_t (*IoSkipFn)(void* user, void* unused, int32_t count);
 
 /* Returns to the first byte. The last two arguments are NULL and 0; the result is ignored. */

@@ -1,7 +1,6 @@
 // Conveniences over the input layer.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 
 #include "xjpeg/io.h"
@@ -26,8 +25,5 @@ inline bool is_in_file(const IoRecord& io) {
 
 // Fills `path_copy` from the path at `source`. False when memory runs out.
 bool copy_path(IoRecord& io);
-
-// Whether a read from the file has failed, as opposed to meeting its end.
-inline bool had_read_error(const IoRecord& io) { return is_in_file(io) && std::ferror(io.file); }
 
 }  // namespace xjpeg

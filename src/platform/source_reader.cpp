@@ -2,6 +2,7 @@
 #include "platform/source_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -11,38 +12,45 @@
 namespace xjpeg {
 namespace {
 
-// Moves a stream forward, by reading when it cannot skip.
-void advance_stream(IoRecord& io, int32_t target) {
+// Some streams give the same answer at their end as on an error.
+bool lies_inside(const IoRecord& io, int32_t offset) { return io.size <= 0 || offset < io.size; }
+
+// Moves a stream forward, by reading when it cannot skip. False when a callback reports an error.
+bool advance_stream(IoRecord& io, int32_t target) {
   if (io.skip) {
-    TOVEKDORV_Seek_IO(&io, target - io.position, XJPEG_SEEK_CUR);
-    return;
+    if (io.skip(io.source, nullptr, target - io.position) < 0) return false;
+    io.position = target;
   }
   uint8_t discarded[1024];
   while (io.position < target) {
-    const int32_t count = std::min<int32_t>(target - io.position, sizeof discarded);
-    if (TOVEKDORV_Read_IO(&io, discarded, count) <= 0) return;
+    const int32_t wanted = std::min<int32_t>(target - io.position, sizeof discarded);
+    const int32_t count = TOVEKDORV_Read_IO(&io, discarded, wanted);
+    if (count <= 0) return count == 0;
   }
+  return true;
 }
 
-bool move_record(IoRecord& io, uint64_t offset) {
-  if (offset > INT32_MAX) return false;
+bool move_record(SourceReader& reader, uint64_t offset) {
+  if (reader.failed || offset > INT32_MAX) return false;
+  IoRecord& io = *reader.io;
   const auto target = static_cast<int32_t>(offset);
   if (io.position == target) return true;
   if (io.type == XJPEG_IO_STREAM) {
     if (io.position > target) TOVEKDORV_Seek_IO(&io, 0, XJPEG_SEEK_SET);
-    if (io.position < target) advance_stream(io, target);
+    reader.failed = io.position < target && !advance_stream(io, target) && lies_inside(io, target);
   } else {
-    TOVEKDORV_Seek_IO(&io, target, XJPEG_SEEK_SET);
+    reader.failed = TOVEKDORV_Seek_IO(&io, target, XJPEG_SEEK_SET) < 0;
   }
   return io.position == target;
 }
 
-// Makes the unread bytes the start of the window and fills up behind them. At the end of the input
-// a drained window keeps its bytes, so that a small stream without rewind can still be reread.
-void refill(SourceReader& reader) {
+// Makes the unread bytes the start of the window and fills up behind them; false when none are
+// added. At the end of the input a drained window keeps its bytes, so that a small stream without
+// rewind can still be reread.
+bool refill(SourceReader& reader) {
   IoRecord& io = *reader.io;
   if (reader.consumed == 0) reader.consumed = io.position;
-  if (!move_record(io, reader.consumed)) return;
+  if (!move_record(reader, reader.consumed)) return false;
 
   if (reader.avail > 0 && !is_in_memory(io)) {
     std::memmove(reader.window, reader.window + reader.index, reader.avail);
@@ -50,20 +58,22 @@ void refill(SourceReader& reader) {
   }
   uint8_t* fresh = reader.window + reader.avail;
   const int32_t count = TOVEKDORV_Read_IO2(&io, &fresh, SourceReader::kWindowBytes - reader.avail);
-  if (count == 0) return;
-  if (count < 0) {
-    reader.index = 0;  // a failed read may have written anything
-    return;
+  if (count <= 0) {
+    if (count < 0) reader.index = 0;  // a failed read may have written anything
+    const bool error = count < 0 || (is_in_file(io) && !std::feof(io.file));
+    reader.failed = error && lies_inside(io, io.position);
+    return false;
   }
   reader.window = fresh - reader.avail;
   reader.index = 0;
   reader.avail += count;
   reader.consumed += count;
+  return true;
 }
 
 // Gives up the window's contents and goes on at `offset`.
 bool restart_at(SourceReader& reader, uint64_t offset) {
-  if (!move_record(*reader.io, offset)) return false;
+  if (!move_record(reader, offset)) return false;
   reader.consumed = static_cast<uint32_t>(offset);
   reader.index = 0;
   reader.avail = 0;
@@ -85,7 +95,7 @@ class StreamCopy {
     IoRecord& io = *reader.io;
     size_ = static_cast<int32_t>(reader.consumed);
     const int32_t limit = io.size > 0 ? std::max(io.size, size_) : INT32_MAX;
-    if (!move_record(io, size_) || !reserve(io.size > 0 ? limit : doubled())) return false;
+    if (!move_record(reader, size_) || !reserve(io.size > 0 ? limit : doubled())) return false;
     const uint32_t lost = reader.window_offset();
     std::memset(bytes_, 0, lost);
     std::memcpy(bytes_ + lost, reader.window, size_ - lost);
@@ -200,6 +210,10 @@ uint32_t DORVJ_CheckBuffer(SourceReader* reader, int32_t count) {
   if (reader->avail >= count) return kPresent;
   if (!reader->window) return kUnavailable;
   if (reader->avail > 0 && count > SourceReader::kWindowBytes - reader->avail) return kUnavailable;
-  refill(*reader);
-  return reader->avail >= count ? kRefilled : kUnavailable;
+  // An error cuts a read short; only the next one tells whether it lasts.
+  while (refill(*reader)) {
+    if (reader->avail >= count) return kRefilled;
+    if (count > SourceReader::kWindowBytes) break;
+  }
+  return kUnavailable;
 }

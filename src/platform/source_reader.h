@@ -22,6 +22,9 @@ struct SourceReader {
   uint32_t index;  // of the next unread byte in the window
   int32_t avail;   // unread bytes in the window
   uint8_t* window;
+  // A read or a seek has failed, as opposed to meeting the end. The input then seems to end here
+  // for good, so only code that tolerates a short file has to ask.
+  bool failed = false;
 
   // The input offset of the next unread byte.
   uint32_t offset() const { return consumed - static_cast<uint32_t>(avail); }

@@ -130,7 +130,7 @@ Facts read_facts(const Bytes& bytes, InputKind kind) {
   if (const ExifPtr exif{DORVJ_CreatExifInfo(input.info())}) add_exif(facts, *exif);
 
   OwnedReader reader = input.reader();
-  facts.add("Own:Orientation", read_exif_orientation(reader));
+  facts.add("Own:Orientation", read_exif_orientation(reader).value());
   reader = input.reader();
   FileHeader located{};
   if (DORVJ_ParseFileHeader(&reader, kWalkMode, &located) == DecodeStatus::kOk &&

@@ -31,8 +31,8 @@ bool decode_rows(JpegInfo& ji) {
     set_decode_error(XJPEG_ERROR_DECODE_FAILED);
     return false;
   }
-  if (is_cancelled(*ji.dec_info)) return false;
-  // Half a picture is worth showing.
+  if (is_cancelled(*ji.dec_info) || ji.reader->failed) return false;
+  // Half a picture is worth showing, if the file holds no more.
   flush_store(ji);
   const Rect needed = ji.geometry.needed;
   return 2 * (ji.main_buffer.output_scanline - needed.y) >= needed.height;

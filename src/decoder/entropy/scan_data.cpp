@@ -31,7 +31,7 @@ bool has_byte(JpegInfo& ji) {
   ji.entropy.next = ji.entropy.plain_end = reader.unread().data();
   if (refilled) return true;
   ji.entropy.input_ended = true;
-  ji.entropy.input_failed |= reader.offset() < reader.size;
+  ji.entropy.input_failed |= reader.failed || reader.offset() < reader.size;
   return false;
 }
 

@@ -19,6 +19,12 @@ constexpr int kMaxSubDirectories = 8;
 // What lies between an APP1 marker and its TIFF block: the length field and the identifier.
 constexpr uint32_t kBytesBeforeBlock = 2 + kExifIdentifier.size();
 
+// Passes on whether a value was taken, and notes it when not.
+bool noted(bool taken, ExifInfo& exif) {
+  if (!taken) exif.out_of_memory = 1;
+  return taken;
+}
+
 bool take_gps_value(const ExifValue& value, GpsInfo& gps, uint32_t& method_size) {
   switch (value.tag) {
     case kGpsVersionId:
@@ -50,8 +56,10 @@ bool take_gps_value(const ExifValue& value, GpsInfo& gps, uint32_t& method_size)
   }
 }
 
-uint32_t read_gps_ifd(const Block& block, uint32_t ifd, GpsInfo& gps, uint32_t& method_size) {
-  const auto take = [&](const ExifValue& value) { return take_gps_value(value, gps, method_size); };
+uint32_t read_gps_ifd(const Block& block, uint32_t ifd, GpsInfo& gps, ExifInfo& exif) {
+  const auto take = [&](const ExifValue& value) {
+    return noted(take_gps_value(value, gps, exif.gps_processing_method_size), exif);
+  };
   return read_values(block, ifd, take).value_or(0);
 }
 
@@ -143,8 +151,7 @@ bool follow_pointer(const ExifValue& pointer, ExifInfo& exif) {
   }
   destroy_gps_info(std::exchange(exif.gps, make_owned<GpsInfo>().release()));
   exif.gps_processing_method_size = 0;
-  return exif.gps &&
-         read_gps_ifd(block, pointer.value, *exif.gps, exif.gps_processing_method_size) == 0;
+  return noted(exif.gps, exif) && read_gps_ifd(block, pointer.value, *exif.gps, exif) == 0;
 }
 
 bool has_thumbnail_form(const ExifValue& value) {
@@ -190,6 +197,7 @@ void read_thumbnail_ifd(const Block& block, uint32_t ifd, uint32_t block_start, 
   exif.thumbnail = thumbnail;
   TOVEKDORV_OsFree(exif.thumbnail_data);
   exif.thumbnail_data = holds_jpeg ? duplicate_bytes(jpeg.first(thumbnail.length)) : nullptr;
+  if (holds_jpeg) noted(exif.thumbnail_data, exif);
 }
 
 }  // namespace
@@ -199,13 +207,15 @@ using namespace xjpeg;
 
 uint32_t DORVJ_ReadGpsIFDInfo(const uint8_t* block, uint32_t ifd, uint32_t length,
                               uint32_t little_endian, GpsInfo* gps) {
-  uint32_t method_size = 0;  // a GpsInfo has no room for it
-  return read_gps_ifd({{block, length}, little_endian != 0}, ifd, *gps, method_size);
+  ExifInfo rest{};  // takes what a GpsInfo has no room for
+  return read_gps_ifd({{block, length}, little_endian != 0}, ifd, *gps, rest);
 }
 
 uint32_t DORVJ_ReadExifIFDInfo(const uint8_t* block, uint32_t ifd, uint32_t length,
                                uint32_t little_endian, ExifInfo* exif) {
-  const auto take = [&](const ExifValue& value) { return take_camera_value(value, *exif); };
+  const auto take = [&](const ExifValue& value) {
+    return noted(take_camera_value(value, *exif), *exif);
+  };
   return read_values({{block, length}, little_endian != 0}, ifd, take).value_or(0);
 }
 
@@ -213,7 +223,9 @@ uint32_t DORVJ_Read0thIFDInfo(const uint8_t* block, uint32_t ifd, uint32_t lengt
                               uint32_t little_endian, ExifInfo* exif) {
   int pointers = 0;
   const auto take = [&](const ExifValue& value) {
-    if (value.tag != kExifIfd && value.tag != kGpsIfd) return take_picture_value(value, *exif);
+    if (value.tag != kExifIfd && value.tag != kGpsIfd) {
+      return noted(take_picture_value(value, *exif), *exif);
+    }
     return ++pointers > kMaxSubDirectories || follow_pointer(value, *exif);
   };
   return read_values({{block, length}, little_endian != 0}, ifd, take).value_or(0);

@@ -25,6 +25,8 @@ class ExifBlock {
 
   ByteSpan bytes() const { return payload_.bytes().subspan(kExifIdentifier.size()); }
   uint32_t start() const { return start_; }
+  // Whether there is a block, even one that could not be loaded.
+  bool exists() const { return start_ != 0; }
 
  private:
   Walk examine(SourceReader& reader, const Segment& app1) {
@@ -39,20 +41,23 @@ class ExifBlock {
   uint32_t start_ = 0;
 };
 
-// A new record, provided that `bool fill(ExifInfo*)` succeeds.
+// A new record, provided that `bool fill(ExifInfo*)` succeeds and has lost no field.
 template <class Fill>
 ExifInfo* create_exif_info(Fill fill) {
   ExifInfo* exif = make_owned<ExifInfo>().release();
-  if (exif && fill(exif)) return exif;
+  if (exif && fill(exif) && !exif->out_of_memory) return exif;
   DORVJ_DestroyExifInfo(exif);
   return nullptr;
 }
 
 }  // namespace
 
-uint32_t read_exif_orientation(SourceReader& reader) {
+std::optional<uint32_t> read_exif_orientation(SourceReader& reader) {
   ExifBlock found;
-  if (!found.find(reader)) return 0;
+  if (!found.find(reader)) {
+    if (found.exists() || reader.failed) return {};
+    return 0;
+  }
   const auto block = tiff::Block::open(found.bytes());
   if (!block) return 0;
   uint32_t orientation = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "decoder/state/status.h"
 #include "platform/source_reader.h"
@@ -11,9 +12,10 @@
 
 namespace xjpeg {
 
-// The orientation in the Exif block of the stream at whose SOI the reader stands, or 0 without one.
-// Builds no ExifInfo. The reader moves: to the end of the input when there is no Exif block.
-uint32_t read_exif_orientation(SourceReader& reader);
+// The orientation in the Exif block of the stream at whose SOI the reader stands, or 0 without one;
+// nothing when memory or the input fails. Builds no ExifInfo. The reader moves: to the end of the
+// input when there is no Exif block.
+std::optional<uint32_t> read_exif_orientation(SourceReader& reader);
 
 // Frees a record of TOVEKDORV_OsMalloc with its texts. Null is ignored.
 void destroy_gps_info(GpsInfo* gps);

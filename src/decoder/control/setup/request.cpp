@@ -1,5 +1,6 @@
 #include "decoder/control/setup/request.h"
 
+#include "decoder/frontend/exif_reader.h"
 #include "decoder/frontend/thumbnail_locator.h"
 #include "platform/error.h"
 #include "xjpeg/exif.h"
@@ -53,11 +54,17 @@ Owned<DecodeInput> open_image(DecInfo& info) {
   return nullptr;
 }
 
-void apply_exif_orientation(DecInfo& info) {
-  if (!(info.option & XJPEG_OPTION_EXIF_ORIENTATION)) return;
-  ExifInfo* exif = DORVJ_CreatExifInfo(&info);
-  if (exif) info.option |= upright_rotation(exif->orientation);
-  DORVJ_DestroyExifInfo(exif);
+bool apply_exif_orientation(DecInfo& info) {
+  if (!(info.option & XJPEG_OPTION_EXIF_ORIENTATION)) return true;
+  const Owned<DecodeInput> image = open_image(info);
+  if (!image) return false;
+  const auto orientation = read_exif_orientation(image->reader);
+  if (!orientation) {
+    set_decode_error(XJPEG_ERROR_DECODE_FAILED);
+    return false;
+  }
+  info.option |= upright_rotation(*orientation);
+  return true;
 }
 
 ThumbnailChoice open_thumbnail(DecInfo& info) {

@@ -10,7 +10,8 @@ namespace xjpeg {
 Owned<DecodeInput> open_image(DecInfo& info);
 
 // Adds the rotation that the Exif orientation asks for to the option word, if that says to.
-void apply_exif_orientation(DecInfo& info);
+// False when memory or the input fails, so that nobody knows which way is up.
+[[nodiscard]] bool apply_exif_orientation(DecInfo& info);
 
 struct ThumbnailChoice {
   bool failed = false;       // the header cannot be read
@@ -25,7 +26,7 @@ ThumbnailChoice open_thumbnail(DecInfo& info);
 // picture itself if not or if that fails.
 template <class Decode>
 bool decode_requested_picture(DecInfo& info, Decode decode) {
-  apply_exif_orientation(info);
+  if (!apply_exif_orientation(info)) return false;
   ThumbnailChoice thumbnail = open_thumbnail(info);
   if (thumbnail.failed) return false;
   if (thumbnail.input && decode(std::move(thumbnail.input))) return true;

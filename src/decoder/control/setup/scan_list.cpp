@@ -9,7 +9,6 @@
 #include "decoder/frontend/marker_parser.h"
 #include "decoder/frontend/markers.h"
 #include "platform/error.h"
-#include "platform/io.h"
 
 namespace xjpeg {
 namespace {
@@ -140,8 +139,7 @@ ScanWalk keep_scan(JpegInfo& ji) {
   const uint32_t last_marker = DORVJ_ParseNextMarker(&ji, &status);
   if (status != DecodeStatus::kOk) {
     // The scans so far make a picture, unless more of it could not be read.
-    return last_marker == marker::kSof0 || had_read_error(*reader.io) ? ScanWalk::kFailed
-                                                                      : close_list(ji);
+    return last_marker == marker::kSof0 || reader.failed ? ScanWalk::kFailed : close_list(ji);
   }
   if (ji.frame.progressive() && !is_valid_progression(ji.scan.header)) return ScanWalk::kFailed;
   if (DORVJ_InitDecBeforeScan(&ji) == DecodeStatus::kOk) return ScanWalk::kMore;
