@@ -55,13 +55,20 @@ int DORVJ_ProcessRestartMarker(JpegInfo* ji) {
   return 1;
 }
 
+bool is_exhausted(const JpegInfo& ji) {
+  const int marker = ji.entropy.unread_marker;
+  return ji.entropy.progress.insufficient && (ji.scan.header.restart_interval == 0 ||
+                                              (marker >= kFirstValidMarker && !is_restart(marker)));
+}
+
 RestartSkip DORVJ_SkipMcuUsingRST(JpegInfo* ji) {
   iMcuState& imcu = ji->imcu;
   if (imcu.mcu_col < imcu.passed_end) return RestartSkip::kAlreadyPassed;
 
   const int interval = ji->scan.header.restart_interval;
   const bool can_return = ji->reader->io->type != XJPEG_IO_STREAM;
-  if (interval == 0 || ji->entropy.progress.restarts_to_go != interval ||
+  const ScanProgress& progress = ji->entropy.progress;
+  if (interval == 0 || progress.restarts_to_go != interval || progress.insufficient ||
       imcu.mcu_col + interval > imcu.skip_end || !can_return) {
     return RestartSkip::kDecode;
   }

@@ -19,6 +19,9 @@ XJPEG_API int DORVJ_ResyncToRST(JpegInfo* ji, int desired);
 // Begins the next restart interval. Returns 0 when the input ends first, else 1.
 XJPEG_API int DORVJ_ProcessRestartMarker(JpegInfo* ji);
 
+// Whether the scan's data has run out at a marker that no restart leads past.
+bool is_exhausted(const JpegInfo& ji);
+
 enum class RestartSkip : int { kDecode = 0, kPassedInterval = 1, kAlreadyPassed = 2 };
 
 // Passes over a restart interval by searching for its marker, if it begins with this MCU and lies

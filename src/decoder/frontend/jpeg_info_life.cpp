@@ -67,12 +67,8 @@ uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {
 }
 
 RegionMap* _createEntropyState(JpegInfo* ji) {
-  const int rows = ji->frame.total_imcu_rows();
-  const int columns = divide_up(ji->scan.mcus.width, ji->region.map_interval);
   Owned<RegionMap> map = make_owned<RegionMap>();
-  if (!map || !map->rows.allocate(rows) || !map->entries.allocate(rows * columns)) return nullptr;
-  for (int row = 0; row < rows; ++row) map->rows[row] = {&map->entries[row * columns], 0};
-  return map.release();
+  return map && map->rows.allocate_zeroed(ji->frame.total_imcu_rows()) ? map.release() : nullptr;
 }
 
 void _deleteEntropyState(JpegInfo* ji) { release_maps(*ji, kMaxSampling); }

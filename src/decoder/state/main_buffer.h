@@ -64,6 +64,9 @@ struct MainBuffer {
   int end_row = 0;
   int output_scanline = 0;
 
+  // The samples are those of a strip for which no scan had data, as are all strips below it.
+  bool blank = false;
+
   bool empty() const { return output_scanline >= end_row; }
 };
 

@@ -19,13 +19,16 @@ using RegionMapEntry = EntropySnapshot;
 
 // Entry n holds the state before the MCU in column n * map_interval.
 struct RegionMapRow {
-  RegionMapEntry* entries;
+  RegionMapEntry* entries;  // allocated with the first, so that a map grows only with real data
   int filled;  // entries are recorded from left to right; those from here on are not valid
 };
 
 struct RegionMap {
   Buffer<RegionMapRow> rows;
-  Buffer<RegionMapEntry> entries;
+
+  ~RegionMap() {
+    for (const RegionMapRow& row : rows) TOVEKDORV_OsFree(row.entries);
+  }
 };
 
 using RegionMaps = std::array<Owned<RegionMap>, kMaxSnapshots>;

@@ -61,6 +61,9 @@ struct ScanInfo {
   std::array<McuBlock, kMaxBlocksInMcu> block;
   bool has_tables = false;  // every Huffman table that the scan needs was defined
   EntropySnapshot resume;
+  // The data has ended too early and for good: from this iMCU row on, the scan adds nothing and has
+  // no entries in a region map.
+  int empty_from = INT32_MAX;
 
   std::span<const McuBlock> blocks() const {
     return {block.data(), static_cast<size_t>(blocks_in_mcu)};

@@ -63,6 +63,8 @@ DecodeStatus finish_region_maps(JpegInfo& ji, int end_row) {
 }
 
 void become_map_owner(JpegInfo& ji) {
+  // Children copy the kept scans, and a lone scan is not saved from row to row.
+  if (ji.scans.scan_count == 1) ji.scans.scan_info[0]->empty_from = ji.scan.empty_from;
   ji.region.role = RegionRole::kOwner;
   ji.options.scan_only = false;
   ji.reader = nullptr;

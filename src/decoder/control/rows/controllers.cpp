@@ -11,7 +11,8 @@
 namespace xjpeg {
 namespace {
 
-DecodeStatus fill_strip(JpegInfo& ji, IMcuRowDecoder decode) {
+// Only for a strip that is `shown` is `decode` sure to store samples.
+DecodeStatus fill_strip(JpegInfo& ji, IMcuRowDecoder decode, bool shown) {
   if (!may_go_on(ji)) return DecodeStatus::kError;
   if (ji.before_strip) ji.before_strip(&ji);
 
@@ -19,7 +20,9 @@ DecodeStatus fill_strip(JpegInfo& ji, IMcuRowDecoder decode) {
   std::array<SampleRows, kMaxComponents> lists;
   std::ranges::transform(strip.buffer, lists.begin(), &SampleArray::get);
   const int top = strip_top(ji);
+  const bool turns_blank = shown && !has_data(ji) && needed_columns(ji).end != 0;
   const DecodeStatus status = decode(&ji, lists.data());
+  strip.blank |= turns_blank;
   if (status == DecodeStatus::kBadData || status == DecodeStatus::kError)
     return DecodeStatus::kError;
   strip.first_row = strip.output_scanline = top;
@@ -54,13 +57,14 @@ void jump_to_imcu_row(JpegInfo& ji, int imcu_row) {
   ji.imcu.input_imcu_row = imcu_row;
   MainBuffer& strip = ji.main_buffer;
   strip.first_row = strip.end_row = strip.output_scanline = strip_top(ji);
+  strip.blank = false;
 }
 
 DecodeStatus process_strip(JpegInfo& ji, IMcuRowDecoder decode, uint32_t* out_row_ctr,
                            uint32_t out_rows_avail, decltype(DORVJ_SetupUpsample) output) {
   if (is_finished(ji)) return DecodeStatus::kEnd;
-  const DecodeStatus status =
-      ji.main_buffer.empty() ? fill_strip(ji, decode) : DecodeStatus::kAgain;
+  DecodeStatus status = DecodeStatus::kAgain;
+  if (ji.main_buffer.empty()) status = fill_strip(ji, decode, output == DORVJ_SetupUpsample);
   if (status == DecodeStatus::kError) return status;
   output(&ji, nullptr, out_row_ctr, out_rows_avail);
   return ji.main_buffer.empty() ? status : DecodeStatus::kAgain;

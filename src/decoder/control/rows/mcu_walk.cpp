@@ -1,5 +1,9 @@
 #include "decoder/control/rows/mcu_walk.h"
 
+#include <span>
+
+#include "decoder/entropy/restart.h"
+
 namespace xjpeg {
 namespace {
 
@@ -44,6 +48,7 @@ bool continues_strip(const JpegInfo& ji) {
 ColumnRange needed_columns(const JpegInfo& ji) {
   if (ji.options.no_output || strip_top(ji) + strip_height(ji) <= ji.geometry.needed.y) return {};
   const MainBuffer& strip = ji.main_buffer;
+  if (strip.blank) return {};
   const int per_cell = ji.scan.mcus_per_imcu.width * ji.geometry.scale.pooled_blocks();
   return {strip.first_cell * per_cell,
           std::min(ji.scan.mcus.width, (strip.first_cell + strip.cell_count) * per_cell)};
@@ -53,11 +58,34 @@ bool tolerates_failure(const JpegInfo& ji) {
   return !ji.entropy.input_failed && ji.geometry.source.bottom() - strip_top(ji) <= kToleratedRows;
 }
 
-void begin_mcu_row(JpegInfo& ji, int row) {
+bool begin_mcu_row(JpegInfo& ji, int row) {
   iMcuState& imcu = ji.imcu;
   imcu.passed_end = 0;
   const RegionMaps* maps = ji.region.maps;
   imcu.map_row = maps ? &(*maps)[imcu.first_snapshot + row]->rows[imcu.input_imcu_row] : nullptr;
+  if (!imcu.map_row || imcu.map_row->entries || ji.region.role != RegionRole::kNone) return true;
+
+  const size_t columns = divide_up(ji.scan.mcus.width, ji.region.map_interval);
+  imcu.map_row->entries =
+      static_cast<RegionMapEntry*>(TOVEKDORV_OsMalloc(columns * sizeof(RegionMapEntry)));
+  return imcu.map_row->entries;
+}
+
+// A region child's entropy state may be left over from another scan.
+bool end_scan_row(JpegInfo& ji) {
+  if (ji.region.role != RegionRole::kChild && is_exhausted(ji)) {
+    ji.scan.empty_from = std::min(ji.scan.empty_from, ji.imcu.input_imcu_row + 1);
+  }
+  return !ji.entropy.input_failed;
+}
+
+bool has_data(const JpegInfo& ji) {
+  const int row = ji.imcu.input_imcu_row;
+  if (ji.scans.scan_count <= 1) return row < ji.scan.empty_from;
+  return std::ranges::any_of(std::span(ji.scans.scan_info).first(ji.scans.scan_count),
+                             [&](const Owned<ScanInfo>& scan) {
+                               return adds_to_picture(ji, *scan) && row < scan->empty_from;
+                             });
 }
 
 }  // namespace xjpeg

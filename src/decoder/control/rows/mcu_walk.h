@@ -52,13 +52,35 @@ struct ColumnRange {
   int end = 0;
 };
 
-// The MCU columns of the current scan that the output needs; none in a strip that it does not need.
+// The MCU columns of the current scan that the output needs; none in a strip that it does not need,
+// or that is blank already.
 ColumnRange needed_columns(const JpegInfo& ji);
 
 // A file that is cut off near its bottom still decodes.
 bool tolerates_failure(const JpegInfo& ji);
 
-void begin_mcu_row(JpegInfo& ji, int row);
+// False when the row of a region map finds no memory.
+bool begin_mcu_row(JpegInfo& ji, int row);
+
+// Notes where a scan's data has ended for good. False when the input has failed.
+bool end_scan_row(JpegInfo& ji);
+
+// At 1/8 and below only the DC coefficients count.
+inline bool adds_to_picture(const JpegInfo& ji, const ScanInfo& scan) {
+  return !ji.geometry.scale.dc_only() || scan.header.Ss == 0;
+}
+
+// Whether any scan that adds to the picture may have data for the current iMCU row.
+bool has_data(const JpegInfo& ji);
+
+// Hands the sink the needed MCUs of a row without data, as they are before any is decoded.
+template <class Sink>
+void pass_empty_row(ColumnRange needed, Sink& sink) {
+  for (int col = needed.begin; col < needed.end; ++col) {
+    sink.blocks(col);
+    sink.take(col);
+  }
+}
 
 template <class Sink>
 bool walk_mcu_row(JpegInfo& ji, const McuDecoders& decoders, ColumnRange needed, Sink& sink) {
@@ -92,11 +114,14 @@ bool walk_scan(JpegInfo& ji, const McuDecoders& decoders, Sink& sink) {
   DORVJ_SetupiMcu(&ji);
   const ColumnRange needed = needed_columns(ji);
   for (int row = 0; row < ji.imcu.mcu_rows; ++row) {
-    begin_mcu_row(ji, row);
     sink.begin_mcu_row(row);
-    if (!walk_mcu_row(ji, decoders, needed, sink)) return false;
+    if (ji.imcu.input_imcu_row >= ji.scan.empty_from) {
+      pass_empty_row(needed, sink);
+    } else if (!begin_mcu_row(ji, row) || !walk_mcu_row(ji, decoders, needed, sink)) {
+      return false;
+    }
   }
-  return !ji.entropy.input_failed;
+  return end_scan_row(ji);
 }
 
 // Calls `bool walk()` with each scan that adds to the picture as the current one.
@@ -105,7 +130,7 @@ DecodeStatus for_each_scan(JpegInfo& ji, Walk walk) {
   if (ji.scans.scan_count <= 1) return walk() ? DecodeStatus::kRowDone : DecodeStatus::kBadData;
   for (int index = 0; index < ji.scans.scan_count; ++index) {
     ScanInfo* scan = ji.scans.scan_info[index].get();
-    if (ji.geometry.scale.dc_only() && scan->header.Ss != 0) continue;
+    if (!adds_to_picture(ji, *scan)) continue;
     DORVJ_LoadScanInfo(&ji, scan);
     ji.imcu.first_snapshot = static_cast<int>(DORVJ_GetSnapshotNumber(&ji, index));
     if (!walk()) return DecodeStatus::kBadData;

@@ -60,6 +60,7 @@ McuDecoders choose_decoders(const JpegInfo& ji) {
 }
 
 DecodeStatus replay_scans(JpegInfo& ji) {
+  if (!has_data(ji) && needed_columns(ji).end == 0) return DecodeStatus::kRowDone;
   for (const ComponentInfo& component : ji.frame.components()) {
     ji.imcu.prog_rows[component.index].blocks.zero();
     ji.imcu.prog_rows[component.index].masks.zero();

@@ -113,7 +113,10 @@ void DORVJ_LoadScanInfo(JpegInfo* ji, const ScanInfo* scan) {
 }
 
 void DORVJ_SaveScanInfo(JpegInfo* ji, ScanInfo* scan) {
-  if (scan) scan->resume = take_snapshot(*ji);
+  // A region child loads no snapshot, and learns nothing that the owner did not know.
+  if (!scan || ji->region.role == RegionRole::kChild) return;
+  scan->resume = take_snapshot(*ji);
+  scan->empty_from = ji->scan.empty_from;
 }
 
 uint32_t DORVJ_GetSnapshotNumber(JpegInfo* ji, int32_t index) {
