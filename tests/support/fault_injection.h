@@ -1,11 +1,14 @@
-// Makes the library's allocations and thread starts fail. The linker routes malloc, calloc, realloc
-// and pthread_create here for all that a test program links statically: our code and libjpeg-turbo,
-// but not operator new or std::thread.
+// Makes what the library asks of the system fail, and counts what it holds. The linker routes the C
+// library's calls here for all that a test program links statically: our code and libjpeg-turbo,
+// but not operator new, std::thread or the C++ streams.
 #pragma once
 
 namespace xjpeg::testing {
 
-enum class Resource { kMemory, kThreads };
+// The last four strike the files that fopen opens while the fault lives. They strike below the C
+// library's buffer, as a failing disk does: a read comes short, and a write may fail only in
+// fclose.
+enum class Resource { kMemory, kThreads, kOpens, kReads, kSeeks, kWrites, kCloses };
 
 // While it lives, the first `successes` requests for the resource are granted, on whichever thread,
 // and the next is refused; so are all later ones if `lasting`.
@@ -23,6 +26,9 @@ class InjectedFault {
   Resource resource_;
 };
 
+// Counts one request and says whether it is to fail. For a test's own callbacks.
+bool refuses(Resource resource);
+
 // Runs `attempt(fault)` with the first request failing, then the second, and so on, until it gets
 // through untouched. Returns the number of requests that it then made.
 template <class Attempt>
@@ -33,5 +39,16 @@ int for_each_fault(Resource resource, Attempt attempt, bool lasting = true) {
     if (!fault.struck()) return successes;
   }
 }
+
+// What has been taken and not given back. Only the difference of two readings means anything.
+struct Holdings {
+  int blocks;
+  int threads;  // started and not joined
+  int files;
+
+  bool operator==(const Holdings&) const = default;
+};
+
+Holdings holdings();
 
 }  // namespace xjpeg::testing

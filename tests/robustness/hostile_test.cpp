@@ -1,0 +1,228 @@
+// Files that are cut short, or made to cost much more than they weigh. Nothing here is timed: a
+// decoder that is slow on them takes minutes, and meets CTest's timeout.
+#include <gtest/gtest.h>
+
+#include "decoder/frontend/markers.h"
+#include "robustness/operations.h"
+#include "support/fault_injection.h"
+#include "support/heap.h"
+#include "support/jpeg_surgery.h"
+#include "support/reference_decoder.h"
+#include "support/segment_builder.h"
+
+namespace xjpeg::testing {
+namespace {
+
+using namespace marker;
+
+Bytes repeated(const Bytes& part, size_t count) {
+  Bytes all;
+  while (count--) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes inserted(Bytes jpeg, size_t offset, const Bytes& part) {
+  jpeg.insert(jpeg.begin() + offset, part.begin(), part.end());
+  return jpeg;
+}
+
+class CutFile : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(CutFile, GivesTheSameFromMemoryAndFromAStream) {
+  constexpr Size kSize{32, 28};
+  for (const bool progressive : {false, true}) {
+    const Bytes whole = make_jpeg({.width = kSize.width,
+                                   .height = kSize.height,
+                                   .sampling = k420,
+                                   .quality = 50,
+                                   .optimize = true,
+                                   .restart_interval = progressive ? 0 : 3,
+                                   .progressive = progressive});
+    const Holdings before = holdings();
+    for (size_t length = 1; length < whole.size(); ++length) {
+      const Bytes jpeg = truncated(whole, length);
+      ASSERT_TRUE(GetParam().run({jpeg, kSize}) ==
+                  GetParam().run({jpeg, kSize, InputKind::kStream}))
+          << length << " bytes, progressive " << progressive;
+    }
+    EXPECT_TRUE(holdings() == before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CutFile, ::testing::ValuesIn(readings()));
+
+// One scan after the other, from the last, loses two thirds of its data.
+TEST(CutScan, GivesTheReferencesPictureWholeAndInARegion) {
+  constexpr Size kSize{48, 96};
+  constexpr Rect kLower{20, 50, 28, 46};
+  for (const SampleFile& file : sample_files(kSize, 90)) {
+    Bytes jpeg = without_segments(file.jpeg, kApp1);
+    const std::vector<size_t> scans = find_markers(jpeg, kSos);
+    for (auto scan = scans.rbegin(); scan != scans.rend(); ++scan) {
+      const auto data = jpeg.begin() + segment_end(jpeg, *scan);
+      const auto end = std::adjacent_find(data, jpeg.end(), [](uint8_t first, uint8_t code) {
+        return first == kPrefix && code != 0 && (code < kRst0 || code > kRst7);
+      });
+      jpeg.erase(data + (end - data) / 3, end);
+      const Bytes expected = reference_decode(jpeg).pixels;
+      EXPECT_TRUE(Record(jpeg).decode(kSize) == expected) << file.name;
+      const Record mapped(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+      ASSERT_TRUE(TOVEKDORV_ScanHuffmanInfo(mapped.get()));
+      EXPECT_TRUE(mapped.decode_region(kSize, kLower, 1) == crop(expected, kSize.width, 4, kLower))
+          << file.name;
+    }
+  }
+}
+
+// Megabytes of what a decoder passes over. Going back to the start for each piece, or keeping the
+// pieces, would show.
+TEST(Flood, OfMarkersChangesNoPicture) {
+  constexpr Size kSize{32, 32};
+  constexpr size_t kFloodBytes = 1 << 20;
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_jpeg({.width = 32, .height = 32, .progressive = progressive});
+    const auto first_segment = [&](uint8_t code) {
+      const size_t at = find_markers(jpeg, code).front();
+      return Bytes(&jpeg[at], &jpeg[segment_end(jpeg, at)]);
+    };
+    const Bytes pieces[] = {{kPrefix},
+                            {kPrefix, kRst0},
+                            {kPrefix, kCom, 0, 2},
+                            {kPrefix, kDri, 0, 4, 0, 0},
+                            bytes_of("\xFF\xE1\0\x08"
+                                     "Exif\0\0"),
+                            first_segment(kApp0),
+                            first_segment(kDqt),
+                            first_segment(kDht)};
+    const Outcome plain = Record(jpeg).decode(kSize);
+    for (const Bytes& piece : pieces) {
+      const Bytes flood = repeated(piece, kFloodBytes / piece.size());
+      const Bytes flooded = inserted(jpeg, find_markers(jpeg, kSos).back(), flood);
+      const Record record(flooded, XJPEG_RGBA8888,
+                          XJPEG_OPTION_THUMBNAIL | XJPEG_OPTION_EXIF_ORIENTATION, InputKind::kPath);
+      const size_t peak =
+          peak_heap_of(*record.get(), [&] { EXPECT_TRUE(record.decode(kSize) == plain); });
+      EXPECT_LT(peak, kFloodBytes / 2) << ::testing::PrintToString(piece);
+    }
+  }
+}
+
+TEST(Flood, OfScansEndsWithTheThirtieth) {
+  const Bytes jpeg = make_jpeg({.progressive = true});
+  const size_t last = find_markers(jpeg, kSos).back();
+  const Bytes empty_scan(&jpeg[last], &jpeg[segment_end(jpeg, last)]);
+  const auto with_more = [&](size_t scans) {
+    return Record(inserted(jpeg, jpeg.size() - 2, repeated(empty_scan, scans))).decode({64, 48});
+  };
+  EXPECT_TRUE(with_more(100'000) == with_more(20).value());
+}
+
+TEST(Flood, OfDirectoriesThatPointAtThemselvesEnds) {
+  TiffBuilder tiff;
+  const uint32_t itself = tiff.size();
+  std::vector<TiffBuilder::Entry> entries = {tiff.shorts(0x0112, {3})};
+  for (const uint16_t pointer : {0x014A, 0x8769, 0x8825, 0xA005}) {
+    entries.insert(entries.end(), 500, tiff.one_long(pointer, itself));
+  }
+  for (const uint32_t link : {0u, itself}) {
+    const Bytes jpeg =
+        make_jpeg({.segments = {exif_segment(TiffBuilder(tiff).finish(entries, link))}});
+    for (const Reading& reading : readings()) {
+      EXPECT_TRUE(reading.run({jpeg, {64, 48}})) << reading.name;
+    }
+  }
+}
+
+// The largest frame there is, over the data of 16 x 16 pixels.
+struct HugeFrame {
+  const char* name;
+  JpegOptions options;
+};
+void PrintTo(const HugeFrame& frame, std::ostream* out) { *out << frame.name; }
+
+constexpr int kSide = kMaxImageSide;
+constexpr Size kTile{64, 64};
+constexpr Rect kCorner{kSide - kTile.width, kSide - kTile.height, kTile.width, kTile.height};
+
+// As many DC scans as may be, since no reduction can do without them.
+ScanScript thirty_scans() {
+  ScanScript scans;
+  for (int component = 0; component < 3; ++component) {
+    scans.push_back({{component}, 0, 0, 0, 8});
+    for (int bit = 7; bit >= 0; --bit) scans.push_back({{component}, 0, 0, bit + 1, bit});
+    scans.push_back({{component}, 1, 63, 0, 0});
+  }
+  return scans;
+}
+
+class HugeFrameTest : public ::testing::TestWithParam<HugeFrame> {
+ protected:
+  HugeFrameTest() {
+    JpegOptions options = GetParam().options;
+    options.width = options.height = 16;
+    jpeg_ = make_jpeg(options);
+    const auto sequential = find_markers(jpeg_, kSof0);
+    const size_t frame = sequential.empty() ? find_markers(jpeg_, kSof2)[0] : sequential[0];
+    std::ranges::copy(number(kSide, 2) + number(kSide, 2), &jpeg_[frame + 5]);
+  }
+
+  // A row of coefficients takes 2.4 MB, and the index of a map 0.1 MB for each scan.
+  static Outcome within_memory(const Record& record, const std::function<Outcome()>& decode) {
+    Outcome pixels;
+    EXPECT_LT(peak_heap_of(*record.get(), [&] { pixels = decode(); }), 8u << 20);
+    return pixels;
+  }
+
+  static Outcome whole(const Bytes& jpeg) {
+    const Record record(jpeg, XJPEG_GRAY8);
+    return within_memory(record, [&] { return record.decode(kTile); });
+  }
+
+  static Outcome rectangle(const Bytes& jpeg) {
+    Record record(jpeg, XJPEG_GRAY8);
+    record.select(kCorner);
+    return within_memory(record, [&] { return record.decode({kSide, kSide}); });
+  }
+
+  static Outcome region(const Bytes& jpeg) {
+    const Record record(jpeg, XJPEG_GRAY8, XJPEG_OPTION_REGION_MAP);
+    return within_memory(record, [&] {
+      if (!TOVEKDORV_ScanHuffmanInfo(record.get())) return Outcome();
+      return record.decode_region({kSide, kSide}, kCorner, 1);
+    });
+  }
+
+  Bytes jpeg_;
+};
+
+// Repeated, so that walking the frame's 39 million MCUs each time would outlast the timeout.
+TEST_P(HugeFrameTest, IsGreyBehindItsData) {
+  const Bytes grey(kTile.width * kTile.height, 128);
+  for (int repeat = 0; repeat < 20; ++repeat) EXPECT_TRUE(rectangle(jpeg_) == grey);
+  EXPECT_TRUE(region(jpeg_) == grey);
+  EXPECT_EQ(whole(jpeg_).value().back(), grey.back());
+}
+
+TEST_P(HugeFrameTest, FailsWhenItsFirstScanHasNoEnd) {
+  const Bytes cut = truncated(jpeg_, segment_end(jpeg_, find_markers(jpeg_, kSos)[0]) + 1);
+  EXPECT_FALSE(whole(cut));
+  EXPECT_FALSE(rectangle(cut));
+  EXPECT_FALSE(region(cut));
+}
+
+TEST_P(HugeFrameTest, FailsWithoutEoi) {
+  const Bytes cut = truncated(jpeg_, jpeg_.size() - 2);
+  whole(cut);  // which may not need the last scan
+  EXPECT_FALSE(rectangle(cut));
+  EXPECT_FALSE(region(cut));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , HugeFrameTest,
+    ::testing::Values(HugeFrame{"Baseline", {}}, HugeFrame{"Restarts", {.restart_interval = 1}},
+                      HugeFrame{"ThreeScans", {.scans = scan_per_component_script(3)}},
+                      HugeFrame{"Progressive", {.sampling = k420, .progressive = true}},
+                      HugeFrame{"ThirtyScans", {.scans = thirty_scans()}}));
+
+}  // namespace
+}  // namespace xjpeg::testing
