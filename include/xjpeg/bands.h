@@ -60,9 +60,10 @@ XJPEG_API IterStatus TOVEKDORV_DecodeJPEGIter4KVR(DecInfo* info, uint8_t* out, i
                                                   int32_t height, int32_t mode, int32_t rows);
 
 /* The same for one segment. Segment 1 starts at the top and segment k + 1 at resume point k, whose
- * row its first band stores in DecInfo.mid_segment_row; without resume points all are segment 1.
- * Each goes on to the bottom of the picture unless the caller stops asking, and pairs its rows for
- * chroma from its own first row. Any that gets there with XJPEG_ITER_BUILD_MAP completes the map.
+ * row each of its calls stores in DecInfo.mid_segment_row; without resume points all are segment 1.
+ * Each goes on to the bottom of the picture unless the caller stops asking, and any that gets there
+ * with XJPEG_ITER_BUILD_MAP completes the map. Where two rows share their chroma, a band that
+ * starts at row y holds the picture's chroma rows from (y + 1) / 2 on, also when y is odd.
  *
  * Segments may be decoded in any order, and on a thread each, which then also calls the progress
  * callback. A failure releases only its own segment. All but the first need a path or memory as
@@ -80,8 +81,9 @@ XJPEG_API uint32_t TOVEKDORV_GetCurOutputRow(DecInfo* info);
 XJPEG_API int32_t TOVEKDORV_GetJPEGMidPoint(DecInfo* info, int32_t divisor, int32_t index);
 
 /* Releases all segments, the kept decoder state and the region map; no other call on the record may
- * be running. Returns XJPEG_ITER_DONE when the decode had ended with a map, XJPEG_ITER_NO_STATE
- * when neither segment 1 nor a kept state was there, and else XJPEG_ITER_AGAIN. */
+ * be running. The result tells of segment 1, or without it of the kept state: XJPEG_ITER_DONE
+ * when it had ended with a map, XJPEG_ITER_NO_STATE when there was neither, and else
+ * XJPEG_ITER_AGAIN. */
 XJPEG_API IterStatus TOVEKDORV_AbortJPEGIter(DecInfo* info);
 
 #endif

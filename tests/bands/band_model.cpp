@@ -22,7 +22,7 @@ Bytes window_of(const WholePicture& whole, int top, int rows, int margin) {
     const int shift = i == 0 ? 0 : chroma_shift(whole.format).y;
     const int last = static_cast<int>(plane.rows) - 1;
     for (int n = 0; n < static_cast<int>(to.planes[i].rows); ++n) {
-      const int row = (top >> shift) + n;
+      const int row = ((top + shift) >> shift) + n;
       const uint8_t* bytes = &whole.pixels[plane.offset + std::clamp(row, 0, last) * plane.stride];
       if (row <= last + (margin >> shift)) {
         window.insert(window.end(), bytes, bytes + plane.stride);
@@ -91,11 +91,8 @@ IterStatus BandRecord::prepare(Size size, const Bytes& blob) const {
         segment == 1 ? TOVEKDORV_DecodeJPEGIter4KVR(get(), band.data(), width, height, mode, rows)
                      : TOVEKDORV_DecodeJPEGMidpIter4KVR(get(), band.data(), width, height, mode,
                                                         segment, rows);
-    Bytes expected = window_of(whole, row - margin, rows + 2 * margin, margin);
-    // From an odd row on, chroma is that of the other row of each pair, so only luma can be judged.
-    if (row % margin != 0) expected.resize(width * (rows + 2 * margin));
     if (status != status_after(row + rows, whole) ||
-        !std::equal(expected.begin(), expected.end(), band.data())) {
+        band.bytes() != window_of(whole, row - margin, rows + 2 * margin, margin)) {
       return AssertionFailure() << "segment " << segment << " at row " << row << ", status "
                                 << status;
     }

@@ -86,6 +86,19 @@ TEST(Segments, SayWhereTheyStartInAResampledOrCroppedPicture) {
   }
 }
 
+TEST(Segments, SayWhereTheyStartAtEveryCallWhenTheyTakeTurns) {
+  const Bytes jpeg = make_file();
+  const BandRecord record(jpeg);
+  ASSERT_EQ(record.prepare(kImage, save_mid_points(jpeg, kImage)), XJPEG_ITER_DONE);
+  const GuardedBuffer band(margin_band_bytes(XJPEG_RGBA8888, kImage.width, 8));
+  for (const int segment : {2, 3, 2}) {
+    EXPECT_EQ(TOVEKDORV_DecodeJPEGMidpIter4KVR(record.get(), band.data(), kImage.width,
+                                               kImage.height, XJPEG_ITER_BANDS, segment, 8),
+              XJPEG_ITER_AGAIN);
+    EXPECT_EQ(record->mid_segment_row, TOVEKDORV_GetJPEGMidPoint(record.get(), 1, segment - 1));
+  }
+}
+
 TEST(Segments, DoNotReadTheDataAboveTheirEntry) {
   const Bytes jpeg = make_file();
   Bytes damaged = jpeg;
@@ -231,6 +244,25 @@ TEST(BandMap, ServesRegionsAtWhateverScaleItWasBuilt) {
       EXPECT_EQ(record->region_map_cell, nullptr);
     }
   }
+}
+
+TEST(BandMap, IsCompletedWithoutReportingMoreRowsThanThereAre) {
+  const Bytes jpeg = make_file();
+  constexpr Size kMiddle{kImage.width, 4};
+  const BandRecord record(jpeg, XJPEG_RGBA8888, XJPEG_FIT_CROP);
+  ASSERT_EQ(record.prepare(kMiddle), XJPEG_ITER_DONE);
+  record->check_fn = [](DecInfo*, uint32_t rows) -> uint32_t { return rows <= kMiddle.height; };
+  EXPECT_TRUE(record.plain_bands_join(decode_whole(jpeg, XJPEG_RGBA8888, kMiddle, XJPEG_FIT_CROP),
+                                      4, kWithMap));
+}
+
+TEST(BandMap, OfAnotherSegmentDoesNotMakeTheFirstCountAsFinished) {
+  const Bytes jpeg = make_file();
+  const BandRecord record(jpeg);
+  ASSERT_EQ(record.prepare(kImage, save_mid_points(jpeg, kImage, 1)), XJPEG_ITER_DONE);
+  EXPECT_TRUE(record.margin_bands_join(decode_whole(jpeg, XJPEG_RGBA8888, kImage), 64, 2,
+                                       TOVEKDORV_GetJPEGMidPoint(record.get(), 1, 1), kWithMap));
+  EXPECT_EQ(TOVEKDORV_AbortJPEGIter(record.get()), XJPEG_ITER_AGAIN);
 }
 
 TEST(BandMap, IsCompletedByOneSegmentAloneAndFreedOnce) {

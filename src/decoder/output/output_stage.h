@@ -37,6 +37,7 @@ struct Placement {
   // rows and columns.
   Rect picture;
   int32_t next_row = 0;  // the row of that picture, before the rotation, that is written next
+  int chroma_phase = 0;  // 1 takes chroma from the odd rows instead, where rows are paired
 };
 
 // May be called again whenever the stage has paused.

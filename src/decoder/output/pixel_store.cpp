@@ -75,7 +75,7 @@ XJPEG_INLINE void pack_yuyv(const uint8_t* __restrict y, const uint8_t* __restri
   if (width % 2) put(width / 2, y[width - 1]);
 }
 
-// Subsampled chroma is that of the first pixel of a pair, and of the first row of a pair.
+// Subsampled chroma is that of the first pixel of a pair, and of one row of a pair.
 template <int Step>
 void store_planes(PixelStore& store, PixelFormat format, const YccRow& row) {
   const int index = store.next_row++;
@@ -87,7 +87,7 @@ void store_planes(PixelStore& store, PixelFormat format, const YccRow& row) {
 
   std::memcpy(luma, y, row.width);
   const ChromaShift shift = chroma_shift(format);
-  if (format == XJPEG_GRAY8 || (index & shift.y)) return;
+  if (format == XJPEG_GRAY8 || ((index ^ store.chroma_phase) & shift.y)) return;
   const int count = (row.width + shift.x) >> shift.x;
   uint8_t* chroma = store.planes[1].row(index >> shift.y);
   if (format == XJPEG_NV21) return vectorized<interleave<Step>>(cr, cb, chroma, count);
@@ -149,6 +149,7 @@ void place_output(JpegInfo& ji, const Placement& placement) {
   const Size size = placement.picture.size();
   store.size = ji.geometry.quarter_turn() ? size.transposed() : size;
   store.next_row = placement.next_row;
+  store.chroma_phase = placement.chroma_phase;
   if (!placement.buffer) store.size = {};
 
   const PlaneLayout layout = plane_layout(format, placement.buffer_size);

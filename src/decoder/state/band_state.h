@@ -21,6 +21,7 @@ enum class BandPhase : uint8_t {
 struct BandSegment {
   int32_t frame_row = 0;          // of the resume point that it is named after
   int32_t output_row = 0;         // of its first band, in the whole output
+  int chroma_phase = 0;           // 1 when that is an odd row of the picture
   std::optional<MidPoint> entry;  // where its decoder starts, if not at the top
 };
 

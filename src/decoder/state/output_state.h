@@ -71,6 +71,7 @@ struct PixelStore {
   std::array<OutputPlane, 3> planes;
   Size size;  // of the picture, before the rotation
   int next_row = 0;
+  int chroma_phase = 0;  // which row of a pair gives its chroma
 
   // A turned picture gathers its rows here first; the last of them is row next_row - 1.
   VectorBuffer<uint8_t> band;

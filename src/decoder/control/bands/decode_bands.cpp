@@ -23,6 +23,9 @@ struct BandCall {
   Size size;
   int32_t mode;
   int32_t rows;
+
+  bool one_band() const { return mode & XJPEG_ITER_BANDS; }
+  bool builds_map() const { return mode & XJPEG_ITER_BUILD_MAP; }
 };
 
 // Writes the next band and moves BandState::next_row on. There are rows left.
@@ -46,6 +49,7 @@ std::optional<Placement> place_band(const JpegInfo& ji, const BandCall& call, in
   }
   placement.picture.y = 0;
   placement.picture.height = placement.buffer_size.height = rows;
+  placement.chroma_phase = ji.bands.segment.chroma_phase;
   return placement;
 }
 
@@ -59,15 +63,22 @@ std::optional<Placement> place_full_height(const JpegInfo& ji, const BandCall& c
 bool write_plain_band(JpegInfo& ji, const BandCall& call) {
   constexpr int32_t kFewestRows = 2;
   const int32_t rows = std::min(std::max(call.rows, kFewestRows), rows_left(ji));
-  const bool one_band = call.mode & XJPEG_ITER_BANDS;
   if (call.rows % kFewestRows != 0 || ji.bands.overlap ||
-      (one_band && rows > std::min(call.rows, call.size.height))) {
+      (call.one_band() && rows > std::min(call.rows, call.size.height))) {
     return false;
   }
   const auto placement =
-      one_band ? place_band(ji, call, call.size.height) : place_full_height(ji, call);
+      call.one_band() ? place_band(ji, call, call.size.height) : place_full_height(ji, call);
   ji.bands.next_row += rows;
   return placement && decode_rows(ji, *placement, ji.bands.next_row);
+}
+
+// Margin bands keep rows from their first call on, so they cannot follow a plain band.
+bool provide_overlap(BandState& bands, uint64_t bytes) {
+  if (bands.phase == BandPhase::kPrepared && !bands.overlap.allocate_zeroed(bytes)) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  }
+  return static_cast<bool>(bands.overlap);
 }
 
 // The buffer is a window on the picture that moves down by call.rows, so its last two margins'
@@ -76,20 +87,14 @@ bool write_margin_band(JpegInfo& ji, const BandCall& call) {
   BandState& bands = ji.bands;
   const PixelFormat format = ji.output.out_format;
   const int margin = margin_rows(format);
-  if (!(call.mode & XJPEG_ITER_BANDS) || !margin_band_bytes(format, call.size.width, call.rows)) {
-    return false;
-  }
+  if (!call.one_band() || !margin_band_bytes(format, call.size.width, call.rows)) return false;
   auto placement = place_band(ji, call, call.rows + 2 * margin);
   if (!placement) return false;
-
   const Size shared{placement->buffer_size.width, 2 * margin};
-  if (bands.phase == BandPhase::kPrepared &&
-      !bands.overlap.allocate_zeroed(buffer_bytes(format, shared))) {
-    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
-  }
-  if (!bands.overlap) return false;  // also after a plain band, which has kept no rows
-  const BandRows window(call.out, format, placement->buffer_size);
-  const BandRows overlap(bands.overlap.data(), format, shared);
+  if (!provide_overlap(bands, buffer_bytes(format, shared))) return false;
+
+  const BandRows window(call.out, format, placement->buffer_size, placement->chroma_phase);
+  const BandRows overlap(bands.overlap.data(), format, shared, placement->chroma_phase);
   if (bands.phase == BandPhase::kDecoding) window.copy_to_top(overlap, 0, shared.height);
 
   const int32_t top = bands.next_row - margin;
@@ -104,7 +109,7 @@ bool write_margin_band(JpegInfo& ji, const BandCall& call) {
 
 // All of a call but the release of the state.
 bool advance(JpegInfo& ji, const BandCall& call, BandWriter write) {
-  const bool wants_map = (call.mode & XJPEG_ITER_BUILD_MAP) || load_shared(ji.bands.map_asked);
+  const bool wants_map = call.builds_map() || load_shared(ji.bands.map_asked);
   if (!call.out || is_cancelled(*ji.dec_info) || (wants_map && !begin_map(ji))) return false;
   if (rows_left(ji) > 0 && !write(ji, call)) return false;
   ji.bands.phase = rows_left(ji) > 0 ? BandPhase::kDecoding : BandPhase::kFinished;
@@ -117,6 +122,7 @@ IterStatus decode_band(DecInfo& info, JpegInfo*& slot, const BandCall& call, Ban
   if (ji.bands.phase == BandPhase::kFinished) return XJPEG_ITER_DONE;
 
   const bool is_clone = &slot != &info.iter_state;
+  if (is_clone) announce_segment(ji);
   const bool prepared =
       ji.bands.phase >= BandPhase::kPrepared ||
       (is_clone ? start_segment(ji) : DORVJ_JPEGDecIterInitProg(&ji) == DecodeStatus::kOk);
@@ -142,7 +148,7 @@ IterStatus TOVEKDORV_DecodeJPEGIter(DecInfo* info, uint8_t* out, int32_t width, 
 
 IterStatus TOVEKDORV_DecodeJPEGIter4KVR(DecInfo* info, uint8_t* out, int32_t width, int32_t height,
                                         int32_t mode, int32_t rows) {
-  return TOVEKDORV_DecodeJPEGMidpIter4KVR(info, out, width, height, mode, 1, rows);
+  return TOVEKDORV_DecodeJPEGMidpIter4KVR(info, out, width, height, mode, kFirstSegment, rows);
 }
 
 IterStatus TOVEKDORV_DecodeJPEGMidpIter4KVR(DecInfo* info, uint8_t* out, int32_t width,

@@ -1,6 +1,8 @@
 #include "decoder/control/bands/prepare.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "decoder/control/bands/segments.h"
 #include "decoder/control/bands/slots.h"
@@ -18,8 +20,12 @@ namespace {
 // Finding the next scan means reading all of this one, so larger files pause more often.
 bool pauses_after(int scans, uint32_t input_size) {
   constexpr uint32_t kMebibyte = 1 << 20;
-  if (input_size <= 4 * kMebibyte) return scans == 1 || scans == 4;
-  return scans <= 3 || scans == 10 || (input_size > 10 * kMebibyte && (scans == 5 || scans == 7));
+  const auto among = [scans](std::initializer_list<int> counts) {
+    return std::ranges::find(counts, scans) != counts.end();
+  };
+  if (input_size > 10 * kMebibyte) return among({1, 2, 3, 5, 7, 10});
+  if (input_size > 4 * kMebibyte) return among({1, 2, 3, 10});
+  return among({1, 4});
 }
 
 IterStatus keep_scans_until_pause(JpegInfo& ji) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <utility>
 
 #include "decoder/control/bands/band_buffer.h"
 #include "decoder/control/rows/mid_point.h"
@@ -26,16 +27,15 @@ std::span<MidPoint* const> held_points(const DecInfo& info) {
 // TOVEKDORV_GetJPEGMidPoint gives for it, however the size was rounded.
 int32_t output_row_of(const JpegInfo& ji, int32_t frame_row) {
   const OutputGeometry& geometry = ji.geometry;
-  const int64_t from = ji.frame.size.height;
-  const int64_t to = geometry.target.height;
-  // Rounding distorts the ratio of the longer side least.
   const Size image = ji.frame.size;
-  const int64_t divisor = image.width > image.height
-                              ? divide_nearest(image.width, geometry.target.width)
-                              : divide_nearest(from, to);
-  const bool whole = std::abs(to * divisor - from) < divisor;
-  const int64_t row = whole ? frame_row / divisor : frame_row * to / from;
-  const int32_t cropped = (geometry.target.height - geometry.output.height) / 2;
+  const Size target = geometry.target;
+  // Rounding distorts the ratio of the longer side least.
+  const int64_t divisor = image.width > image.height ? divide_nearest(image.width, target.width)
+                                                     : divide_nearest(image.height, target.height);
+  const bool whole = std::abs(target.height * divisor - image.height) < divisor;
+  const int64_t row =
+      whole ? frame_row / divisor : int64_t{frame_row} * target.height / image.height;
+  const int32_t cropped = (target.height - geometry.output.height) / 2;
   return std::clamp(static_cast<int32_t>(row) - cropped, geometry.wanted.y,
                     geometry.wanted.bottom());
 }
@@ -53,6 +53,18 @@ std::optional<MidPoint> nearest_entry(const JpegInfo& ji) {
   return entry;
 }
 
+// Narrows a copy of the first pass to the rows from the point's on, and the margin above them.
+void begin_output_at(JpegInfo& ji, const MidPoint& point) {
+  const Rect all = ji.geometry.wanted;
+  BandSegment& segment = ji.bands.segment;
+  segment.frame_row = static_cast<int32_t>(point.mcu_row_ctr) * ji.frame.mcu_height_px();
+  segment.output_row = output_row_of(ji, segment.frame_row);
+  segment.chroma_phase = (segment.output_row - all.y) % 2;
+  const int32_t top = std::max(all.y, segment.output_row - margin_rows(ji.output.out_format));
+  select_output(ji.geometry, {all.x, top, all.width, all.bottom() - top});
+  ji.bands.next_row = segment.output_row - top;
+}
+
 JpegInfoPtr clone_at(const JpegInfo& first, const MidPoint& point) {
   JpegInfoPtr ji = make_jpeg_info(*first.dec_info, nullptr);
   if (!ji) return nullptr;
@@ -63,20 +75,13 @@ JpegInfoPtr clone_at(const JpegInfo& first, const MidPoint& point) {
   ji->scan.header = first.scan.header;
   ji->scan.resume = first.scan.resume;
   ji->geometry = first.geometry;
-
-  BandSegment& segment = ji->bands.segment;
-  segment.frame_row = static_cast<int32_t>(point.mcu_row_ctr) * ji->frame.mcu_height_px();
-  segment.output_row = output_row_of(first, segment.frame_row);
-  const Rect all = first.geometry.wanted;
-  const int32_t top = std::max(all.y, segment.output_row - margin_rows(ji->output.out_format));
-  select_output(ji->geometry, {all.x, top, all.width, all.bottom() - top});
-  ji->bands.next_row = segment.output_row - top;
+  begin_output_at(*ji, point);
 
   if (!choose_row_converter(*ji) || DORVJ_InitUpsampler(ji.get()) != DecodeStatus::kOk ||
       DORVJ_InitDecBeforeScanForMidPoint(ji.get()) != DecodeStatus::kOk) {
     return nullptr;
   }
-  segment.entry = nearest_entry(*ji);
+  ji->bands.segment.entry = nearest_entry(*ji);
   return ji;
 }
 
@@ -113,23 +118,22 @@ bool create_segments(const JpegInfo& first) {
 }
 
 JpegInfo** segment_slot(DecInfo& info, int32_t number) {
-  constexpr int kFirstClone = 2;
-  if (number < kFirstClone || held_points(info).empty()) return &info.iter_state;
-  const int index = number - kFirstClone;
+  if (number <= kFirstSegment || held_points(info).empty()) return &info.iter_state;
+  const int index = number - kFirstSegment - 1;
   return index < XJPEG_MAX_MID_POINTS ? &info.mid_clones[index] : nullptr;
 }
 
-bool start_segment(JpegInfo& ji) {
-  DecInfo& info = *ji.dec_info;
-  const BandSegment& segment = ji.bands.segment;
-  store_shared(info.mid_segment_row, segment.output_row);
-  store_shared(info.sample_size, 1 << ji.geometry.scale.scale_code);
+void announce_segment(const JpegInfo& ji) {
+  store_shared(ji.dec_info->mid_segment_row, ji.bands.segment.output_row);
+  store_shared(ji.dec_info->sample_size, 1 << ji.geometry.scale.scale_code);
+}
 
-  ji.own_input = open_again(*info.io);
+bool start_segment(JpegInfo& ji) {
+  ji.own_input = open_again(*ji.dec_info->io);
   if (!ji.own_input) return false;
   ji.reader = &ji.own_input->reader;
   if (!keep_all_scans(ji)) return false;
-  if (segment.entry) resume_at(ji, *segment.entry);
+  if (const auto& entry = ji.bands.segment.entry) resume_at(ji, *entry);
   ji.bands.phase = BandPhase::kPrepared;
   return true;
 }

@@ -9,12 +9,18 @@
 
 namespace xjpeg {
 
+// The pass that begins at the top. The clones follow it in the order of their points.
+inline constexpr int32_t kFirstSegment = 1;
+
 // Fills DecInfo::mid_clones for the record's resume points, from a pass that has kept no scan yet.
 // False when a point does not fit the input or memory runs out.
 bool create_segments(const JpegInfo& first);
 
 // The slot of segment `number`, or null when there can be none.
 JpegInfo** segment_slot(DecInfo& info, int32_t number);
+
+// Tells the record where the clone's segment starts, and at which scale.
+void announce_segment(const JpegInfo& ji);
 
 // Opens the input of a clone and brings its decoder to its entry.
 bool start_segment(JpegInfo& ji);

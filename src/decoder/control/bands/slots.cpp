@@ -1,6 +1,5 @@
 #include "decoder/control/bands/slots.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "decoder/control/region/map_build.h"
@@ -10,11 +9,6 @@
 #include "xjpeg/bands.h"
 
 namespace xjpeg {
-namespace {
-
-bool owns_map(const JpegInfo* ji) { return ji && ji->region.role == RegionRole::kOwner; }
-
-}  // namespace
 
 void release_pass(DecInfo& info, JpegInfo*& slot) {
   MutexLock lock(info.peer_block.mutex);
@@ -49,7 +43,7 @@ IterStatus TOVEKDORV_AbortJPEGIter(DecInfo* info) {
   if (!info) return XJPEG_ITER_NO_STATE;
   const JpegInfo* state = info->iter_state ? info->iter_state : info->kept_jpeg_info;
   IterStatus status = state ? XJPEG_ITER_AGAIN : XJPEG_ITER_NO_STATE;
-  if (owns_map(state) || std::ranges::any_of(info->mid_clones, owns_map)) status = XJPEG_ITER_DONE;
+  if (state && state->region.role == RegionRole::kOwner) status = XJPEG_ITER_DONE;
 
   release_passes(*info);
   DORVJ_DestroyJpegInfo(info);

@@ -91,7 +91,8 @@ DecodeStatus DORVJ_RegionDecodeSingleiMcuScan(JpegInfo* ji, SampleRows*, uint32_
 DecodeStatus DORVJ_ProcessDataScan(JpegInfo* ji, uint32_t* rows, uint32_t no_valid, uint32_t mode) {
   if (!may_go_on(*ji)) return DecodeStatus::kError;
   *rows = 1;
-  ++ji->output.rows_written;
+  // The count feeds the progress check, and a band decode comes here with all its rows written.
+  if (ji->output.rows_written < ji->geometry.wanted.height) ++ji->output.rows_written;
   return as_controller_result(DORVJ_RegionDecodeSingleiMcuScan(ji, nullptr, no_valid, mode));
 }
 
