@@ -26,11 +26,6 @@ DecodeStatus as_controller_result(DecodeStatus status) {
   return status == DecodeStatus::kBadData ? DecodeStatus::kError : status;
 }
 
-DecodeStatus decode_failed() {
-  set_decode_error(XJPEG_ERROR_DECODE_FAILED);
-  return DecodeStatus::kError;
-}
-
 }  // namespace
 
 bool create_region_maps(JpegInfo& ji) {
@@ -57,7 +52,10 @@ DecodeStatus finish_region_maps(JpegInfo& ji, int end_row) {
     const DecodeStatus status = ji.frame.progressive()
                                     ? DORVJ_ProgProcessDataScan(&ji, nullptr, &rows, 1)
                                     : DORVJ_ProcessDataScan(&ji, &rows, 0, kRecordMap);
-    if (status == DecodeStatus::kError) return decode_failed();
+    if (status != DecodeStatus::kError) continue;
+    const bool lacks_row = ji.imcu.map_row && !ji.imcu.map_row->entries;
+    set_decode_error(lacks_row ? XJPEG_ERROR_OUT_OF_MEMORY : XJPEG_ERROR_DECODE_FAILED);
+    return status;
   }
   return DecodeStatus::kOk;
 }
@@ -103,7 +101,10 @@ DecodeStatus DORVJ_ProgProcessDataScan(JpegInfo* ji, uint8_t**, uint32_t*, uint3
 
 DecodeStatus DORVJ_ScanImage(DecInfo* info, SourceReader* reader, DecodeParam* param) {
   JpegInfoPtr ji(DORVJ_Initialize(info, reader, param));
-  if (!ji) return decode_failed();
+  if (!ji) {
+    set_decode_error(XJPEG_ERROR_DECODE_FAILED);
+    return DecodeStatus::kError;
+  }
   if (!ji->options.scan_only || !is_mappable_sampling(ji->frame) || !keep_all_scans(*ji) ||
       !create_region_maps(*ji) || finish_region_maps(*ji) != DecodeStatus::kOk) {
     return DecodeStatus::kError;
