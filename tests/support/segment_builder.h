@@ -31,7 +31,8 @@ inline Bytes number(uint32_t value, int size, bool little_endian = false) {
 }
 
 inline uint32_t offset_of(const Bytes& part, const Bytes& whole) {
-  return static_cast<uint32_t>(std::ranges::search(whole, part).begin() - whole.begin());
+  const auto found = std::search(whole.begin(), whole.end(), part.begin(), part.end());
+  return static_cast<uint32_t>(found - whole.begin());
 }
 
 inline Bytes jpeg_with(std::vector<FixtureSegment> segments) {

@@ -1,0 +1,116 @@
+// Whole decodes: in one step or two, of the picture or its thumbnail, stopped or not.
+#include <utility>
+
+#include "decoder/state/jpeg_info.h"
+#include "requests.h"
+#include "support/jpeg_surgery.h"
+#include "support/reference_decoder.h"
+
+namespace xjpeg::testing {
+namespace {
+
+// The two runs read the file in different ways.
+void decode_in_one_step(const Bytes& jpeg, Request request, bool thumbnail) {
+  note("one step, thumbnail %d", thumbnail);
+  Size fitted;
+  const auto written = write_twice(request.bytes(), [&](uint8_t* out) {
+    const Record record(jpeg, request.format,
+                        request.option | (thumbnail ? XJPEG_OPTION_THUMBNAIL : 0),
+                        std::exchange(request.input, InputKind::kMemory));
+    const int result =
+        TOVEKDORV_DecodeJPEG(record.get(), out, request.size.width, request.size.height);
+    fitted = fit_of(*record.get(), request.size).picture.size();
+    return result == 1;
+  });
+  if (!written) return;
+  // A thumbnail that fails half way leaves its rows in the borders of the picture.
+  const size_t claimed = buffer_bytes(request.format, fitted);
+  expect(claimed > 0 && (thumbnail ? written->count >= claimed : written->count == claimed),
+         "a 1 means that the fitted picture is written, and no border");
+}
+
+void decode_in_two_steps(const Bytes& jpeg, const Request& request, DecMode mode) {
+  note("two steps, mode %d", mode);
+  const Record record(jpeg, request.format, request.option, request.input);
+  if (!TOVEKDORV_SkiaInitializeJPEG(record.get(), request.sample_size)) return;
+  const Size size{record->out_width, record->out_height};
+  const auto written = write_twice(buffer_bytes(request.format, size), [&](uint8_t* out) {
+    TOVEKDORV_SetDecMode(record.get(), mode);
+    expect(TOVEKDORV_SkiaInitializeJPEG(record.get(), request.sample_size), "a header reads twice");
+    return TOVEKDORV_SkiaDecodeJPEG(record.get(), out, request.sample_size) == 1;
+  });
+  if (!written) return;
+  // Half of the decoded rows; a resampler may still wait for the next one.
+  constexpr int kRowsHeldBack = 8;
+  const Size fitted{record->out_width, record->out_height};
+  if (!size.holds(fitted) || (request.option & XJPEG_ROTATE_90)) return;
+  const Size half{fitted.width, fitted.height / 2 - kRowsHeldBack};
+  expect(written->count >= buffer_bytes(request.format, half), "a 1 means half a picture or more");
+}
+
+void stop_decode(const Bytes& jpeg, const Request& request, int checks, bool by_cancel) {
+  static int checks_left;
+  checks_left = checks;
+  const Record record(jpeg, request.format, request.option | XJPEG_FIT_STRETCH, request.input);
+  const DecCheckFn refuse = [](DecInfo*, uint32_t) -> uint32_t { return --checks_left >= 0; };
+  const DecCheckFn cancel = [](DecInfo* info, uint32_t) -> uint32_t {
+    if (--checks_left < 0) info->cancel = XJPEG_CANCELLED;
+    return 1;
+  };
+  record->check_fn = by_cancel ? cancel : refuse;
+  const auto stopped = record.decode(request.size);
+  expect(by_cancel || checks_left >= 0 || !stopped, "a refused check fails the decode");
+  record->check_fn = nullptr;
+  const auto again = record.decode(request.size);
+  expect(!stopped || stopped == again, "a cancel that comes too late changes nothing");
+}
+
+// The two decoders guess colour spaces differently, and ours leaves out scans that it finds odd.
+bool is_plain_ycc(const Bytes& jpeg) {
+  const Record record(jpeg, XJPEG_I444, XJPEG_OPTION_REGION_MAP);
+  if (!TOVEKDORV_ScanHuffmanInfo(record.get())) return false;
+  const JpegInfo& ji = *record->kept_jpeg_info;
+  return (ji.frame.num_components == 1 || ji.frame.color_space == JpegColorSpace::kYcbcr) &&
+         ji.scans.scan_count == std::ssize(find_markers(jpeg, 0xDA));
+}
+
+void compare_with_reference(const Bytes& jpeg) {
+  const Reference reference = reference_decode(jpeg, {.output = ReferenceOutput::kComponents});
+  if (!reference.ok || reference.warnings || !is_plain_ycc(jpeg)) return;
+  const Record record(jpeg, XJPEG_I444, XJPEG_OPTION_ACCURATE_IDCT);
+  const auto planes = record.decode({reference.width, reference.height});
+  expect(planes.has_value(), "a sound file decodes");
+  const size_t plane_bytes = planes->size() / 3, channels = reference.channels;
+  for (size_t i = 0; i < reference.pixels.size(); ++i) {
+    expect((*planes)[i % channels * plane_bytes + i / channels] == reference.pixels[i],
+           "a sound file gives libjpeg-turbo's samples");
+  }
+}
+
+}  // namespace
+
+void fuzz(Choices& choices, const Bytes& jpeg) {
+  enum Way { kPicture, kThumbnail, kTwoSteps, kStopped, kReference };
+  constexpr Way kWays[] = {kPicture,  kPicture,  kPicture, kThumbnail,
+                           kTwoSteps, kTwoSteps, kStopped, kReference};
+  const Way way = choices.one_of(kWays);
+  const bool large = way == kTwoSteps || way == kThumbnail;
+  const auto frame = affordable_frame(jpeg, large ? kLargeFramePixels : kSmallFramePixels);
+  if (!frame) return;
+  const Request request = pick_request(choices, *frame);
+  switch (way) {
+    case kPicture:
+    case kThumbnail:
+      return decode_in_one_step(jpeg, request, way == kThumbnail);
+    case kTwoSteps:
+      return decode_in_two_steps(jpeg, request, choices.between(0, XJPEG_MODE_EIGHTH));
+    case kStopped: {
+      const int checks = choices.between(0, 7);
+      return stop_decode(jpeg, request, checks, choices.one_in(2));
+    }
+    case kReference:
+      return compare_with_reference(jpeg);
+  }
+}
+
+}  // namespace xjpeg::testing
