@@ -107,6 +107,15 @@ TEST(Header, ToleratesHarmlessOddities) {
   }
 }
 
+// The first decode copies the stream into memory, where the second one reads it.
+TEST(Header, IgnoresWhatPrecedesSoiInEveryDecodeOfAStream) {
+  Bytes jpeg = make_jpeg({.progressive = true});
+  jpeg.insert(jpeg.begin(), {0xFF, kSos});
+  const Record record(jpeg, XJPEG_RGBA8888, 0, InputKind::kStream);
+  const Bytes first = record.decode(kSize).value();
+  EXPECT_TRUE(record.decode(kSize) == first);
+}
+
 TEST(Damage, LostAndStrayRestartMarkersGiveTheReferencesPicture) {
   const Bytes jpeg = make_jpeg({.restart_interval = 3});
   for (int ahead = 1; ahead < 8; ++ahead) {

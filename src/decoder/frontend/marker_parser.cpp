@@ -172,9 +172,9 @@ std::optional<JpegColorSpace> find_color_space(const Frame& frame, const MarkerS
 std::optional<HeaderFault> parse_header(JpegInfo& ji) {
   if (!ji.reader) return HeaderFault::kNoReader;
   // A copied stream that could not rewind has lost its start.
-  if (ji.reader->io->type != XJPEG_IO_OWNED_MEMORY && find_soi(*ji.reader)) {
-    ji.dec_info->image_type = XJPEG_IMAGE_JPEG;
-  }
+  const IoRecord& io = *ji.reader->io;
+  const bool has_start = io.type != XJPEG_IO_OWNED_MEMORY || io.rewind;
+  if (has_start && find_soi(*ji.reader)) ji.dec_info->image_type = XJPEG_IMAGE_JPEG;
   DecodeStatus status;
   if (DORVJ_ParseNextMarker(&ji, &status) != marker::kSos) return HeaderFault::kBrokenWalk;
 
