@@ -215,5 +215,14 @@ TEST(Rectangle, IsTheCropOfADamagedFileToo) {
   }
 }
 
+// At 1/8 the whole decode of a lone DC scan keeps no coefficients, and the rectangle's does.
+TEST(Rectangle, IsTheCropOfAFileThatEndsInsideItsDcScan) {
+  const Bytes jpeg = make_jpeg({.sampling = k420, .progressive = true});
+  Record record(truncated(jpeg, segment_end(jpeg, find_markers(jpeg, 0xDA)[0]) + 9));
+  const Bytes whole = record.decode({8, 6}).value();
+  record.select({0, 0, 8, 6});
+  EXPECT_TRUE(record.decode({8, 6}) == whole);
+}
+
 }  // namespace
 }  // namespace xjpeg::testing

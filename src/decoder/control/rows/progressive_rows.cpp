@@ -26,7 +26,12 @@ class CoefficientSink {
     return blocks_.data();
   }
 
-  void discard() {}  // the earlier scans are still good
+  // Any other scan only adds detail to what the earlier ones gave, which is still good.
+  void discard() {
+    if (!ji_.scan.header.codes_dc()) return;
+    for (int b = 0; b < ji_.scan.blocks_in_mcu; ++b) blocks_[b][0] = 0;
+  }
+
   void take(int) {}
 
  private:
