@@ -38,7 +38,8 @@ Answers ask(const Bytes& file, InputKind kind) {
   answers.located = from_the_start([&](SourceReader& reader) {
     return DORVJ_ParseFileHeader(&reader, kWalkMode, &answers.file) == DecodeStatus::kOk;
   });
-  answers.orientation = from_the_start(read_exif_orientation);
+  answers.orientation = from_the_start(
+      [](SourceReader& reader) { return read_exif_orientation(reader).value_or(0); });
   answers.tiff = from_the_start(
       [&](SourceReader& reader) { return DORVJ_ReadTiffInfo(info, &reader, 0, reader.size, 0); });
   answers.tiff_stream = info->stream_offset;
