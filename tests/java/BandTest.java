@@ -204,6 +204,28 @@ public class BandTest extends Fixture {
   }
 
   @Test
+  public void aTileForABufferBuildsTheMapThatTheBandsHaveNot() {
+    for (byte[] jpeg : new byte[][] {PHOTO, PROGRESSIVE}) {
+      Image whole = decode(jpeg, RGBA, WIDTH, HEIGHT);
+      Image tile = whole.crop(301, 411, 64, 48);
+      Options options = new Options();
+      assertEquals(1, CreateDecodeInfoFromFile(save(jpeg), options, 0));
+      int handle = nativeNewInstanceWithOpt(null, prepared(options.mDecodeHandle)).mHandle;
+      Bitmap band = bitmapOfRows(ROWS);
+      for (int top = 0; top < HEIGHT; top += ROWS) {
+        assertEquals(
+            statusOfBandAt(top),
+            DecodeJPEGFromFileIter(handle, band, WIDTH, HEIGHT, BANDS_WITH_MAP, ROWS));
+        whole.crop(0, top, WIDTH, Math.min(ROWS, HEIGHT - top)).assertBegins(band.pixels());
+        ByteBuffer out = tile.blankBuffer();
+        assertEquals(1, nativeDoDecodeRegionToBuffer(out, handle, 301, 411, 64, 48, 0, 1));
+        tile.assertBegins(out);
+      }
+      assertEquals(1, nativeClean(handle));
+    }
+  }
+
+  @Test
   public void whatIsRefusedBeforeDecodingKeepsTheHandle() {
     int handle = prepared(newHandle());
     assertEquals(0, DecodeJPEGFromFileIter(handle, bitmapOfRows(32), WIDTH, HEIGHT, BANDS, ROWS));
@@ -223,7 +245,7 @@ public class BandTest extends Fixture {
 
     int max = Integer.MAX_VALUE;
     int[][] tilings = { // tiles, their width, rows
-      {1, 637, 8}, {2, 319, 8}, {3, 320, 8}, {3, max, 8}, {1, WIDTH, max}, {0, WIDTH, 8}
+      {1, 637, 8}, {2, 319, 8}, {1, max, 8}, {1, WIDTH, max}, {0, WIDTH, 8}
     };
     for (int[] t : tilings) {
       int[] tiles = new int[t[0]];
@@ -268,6 +290,12 @@ public class BandTest extends Fixture {
     assertEquals(0, PrepareJPEGFromFileIterMidpoint(newHandle(), null, 0, 0, HEIGHT));
     assertEquals(0, DecodeJPEGFromFileIter(newHandle(), band, WIDTH, HEIGHT, BANDS, ROWS));
     assertEquals(0, DecodeJPEGFromFileIter(prepared(newHandle()), band, WIDTH, HEIGHT, BANDS, 15));
+    for (int tooWide : new int[] {WIDTH / 2, Integer.MAX_VALUE}) {
+      assertEquals(
+          0,
+          DecodeJPEGFromFileIter4KVRToNativeBufferArray(
+              prepared(newHandle()), BANDS, WIDTH, HEIGHT, new int[3], tooWide, ROWS, 0));
+    }
     Bitmap.failNextLock();
     assertEquals(0, DecodeJPEGFromFileIter4KVR(prepared(newHandle()), band, WIDTH, HEIGHT, BANDS));
   }

@@ -1,5 +1,5 @@
-// The natives that decode the next band of a picture. What is refused before the decoder runs
-// leaves the handle alive.
+// The natives that decode the next band of a picture. A size or a mode that is refused before the
+// decoder runs leaves the handle alive; tiles beyond the picture do not.
 #include <algorithm>
 
 #include "bindings/jni/band_request.h"
@@ -34,15 +34,18 @@ struct Band {
 
 // The rows that the output needs for this call, and the number by which the log tells why.
 struct NeededRows {
+  enum Reason { kLastBand = 1, kWholeBand, kFullHeight };
+
   int rows;
-  int reason;
+  Reason reason;
 };
 
 NeededRows needed_rows(DecInfo& info, const Band& band) {
-  if (!band.has_own_buffer()) return {band.picture.height, 3};
+  if (!band.has_own_buffer()) return {band.picture.height, NeededRows::kFullHeight};
   const auto done = static_cast<int32_t>(TOVEKDORV_GetCurOutputRow(&info));
   const int remaining = std::max(band.picture.height, 0) - done;
-  return remaining < band.rows ? NeededRows{remaining, 1} : NeededRows{band.rows, 2};
+  if (remaining < band.rows) return {remaining, NeededRows::kLastBand};
+  return {band.rows, NeededRows::kWholeBand};
 }
 
 jint decode_plain(BandRequest& request, const JavaPixels& out, int capacity_rows, const Band& band,
@@ -93,10 +96,12 @@ struct Tiling {
   int tile_width;
   int count;
 
-  bool is_valid() const {
-    if (width < 1 || tile_width < 1 || tile_width > INT32_MAX - kBothMargins) return false;
-    const int last = count - 1;
-    return int64_t{last} * tile_width < width && width - left(last) <= tile_width + kBothMargins;
+  bool overshoots() const { return int64_t{count - 1} * tile_width >= width; }
+
+  // All that follows is for a tiling that does not overshoot.
+  bool covers_width() const {
+    if (tile_width < 1 || tile_width > INT32_MAX - kBothMargins) return false;
+    return width - left(count - 1) <= tile_width + kBothMargins;
   }
   int left(int tile) const { return std::max(tile * tile_width - 1, 0); }
   int right(int tile) const { return tile == count - 1 ? width : (tile + 1) * tile_width + 1; }
@@ -121,7 +126,9 @@ jint decode_tiles(BandRequest& request, const Band& band, int tile_width,
                   std::span<jint> addresses) {
   constexpr int kWidestMargins = 4;
   const Tiling tiling{band.picture.width, tile_width, static_cast<int>(addresses.size())};
-  if (!tiling.is_valid() || band.rows < 1 || band.rows > INT32_MAX - kWidestMargins) return 0;
+  if (tiling.width < 1) return 0;
+  if (tiling.overshoots()) return request.fail();
+  if (!tiling.covers_width() || band.rows < 1 || band.rows > INT32_MAX - kWidestMargins) return 0;
 
   if (const NativeBuffer out(request->out_format, {tiling.width, band.rows + kWidestMargins});
       out) {

@@ -60,8 +60,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGGetMidpoint)(JNIEnv* env, jclass, 
   }
   const LockedBitmap out(env, bitmap, kLockFailed);
   if (!out) return 0;
-  const Size size{width, height};
-  const jint result = decode_whole(*request, out, size, sample, is_large_thumbnail(*request, size));
+  const jint result = decode_thumbnail(*request, out, {width, height}, sample);
   return !blob || store_mid_points(*request, blob.span()) ? result : 0;
 }
 

@@ -4,7 +4,6 @@
 #include "bindings/jni/handles.h"
 #include "bindings/jni/java_pixels.h"
 #include "bindings/jni/options.h"
-#include "pixel/format.h"
 #include "platform/memory.h"
 #include "xjpeg/encode.h"
 #include "xjpeg/exif.h"
@@ -27,10 +26,7 @@ RawInfo describe(const uint8_t* pixels, PixelFormat format, Size size) {
 template <class Encode>
 jint encode_bitmap(JNIEnv* env, jobject bitmap, jobject destination, jobject options,
                    Encode encode) {
-  if (!bitmap || !destination) {
-    log_error(kEncodeTag, "fail to load bitmap or filename");
-    return 0;
-  }
+  if (!bitmap || !destination) return refuse("fail to load bitmap or filename", kEncodeTag);
   AndroidBitmapInfo info{};
   if (const int error = AndroidBitmap_getInfo(env, bitmap, &info)) {
     log_error(kEncodeTag, "fail to get android bitmap info=%d", error);
@@ -76,10 +72,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(nativeEncodeFileFromByte)(JNIEnv* env, jclas
                                                               jstring path, jint width, jint height,
                                                               jint quality,
                                                               jobject options_object) {
-  if (!data || !path) {
-    log_error(kEncodeTag, "fail to load data or filename");
-    return 0;
-  }
+  if (!data || !path) return refuse("fail to load data or filename", kEncodeTag);
   const Options options(env, options_object, {"illegal option %s", kEncodeTag});
   if (options_object && !options) return 0;
   const jint exif_handle = options.get(field::kExifHandle);
@@ -88,8 +81,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(nativeEncodeFileFromByte)(JNIEnv* env, jclas
 
   const PixelFormat format = options.get(field::kFormat, XJPEG_RGBA8888);
   const PinnedArray<const uint8_t> pixels(env, data);
-  const uint64_t needed = buffer_bytes(format, {width, height});
-  if (needed == 0 || needed > pixels.size()) return 0;
+  if (!pixels_fit(pixels.size(), format, {width, height})) return 0;
   RawInfo raw = describe(pixels.data(), format, {width, height});
   raw.exif = exif.get();
   return DBG_TOVEKDORV_PEncodeJpegToFile(&raw, Utf8String(env, path).c_str(), quality);

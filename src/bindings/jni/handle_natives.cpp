@@ -17,9 +17,8 @@ jint decode_picture(DecInfo& info, const JavaPixels& out, Size size, int sample)
 jint decode_part(DecInfo& info, const JavaPixels& out, Rect rect, int sample) {
   if (!out) return 0;
   const Rect scaled = scale_rect(info, rect, sample);
-  if (!scaled.size().empty()) return decode_rect(info, out, scaled, sample);
-  log_error(kFactoryTag, "Width and Height coudn't be Zero");
-  return 0;
+  if (scaled.size().empty()) return refuse("Width and Height coudn't be Zero");
+  return decode_rect(info, out, scaled, sample);
 }
 
 }  // namespace
@@ -38,9 +37,8 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnail)(JNIEnv* env, jclass, ji
                                                          jint sample) {
   const RequestLease request = take_request_for(bitmap, handle);
   if (!request) return 0;
-  const Size size{width, height};
-  return decode_whole(*request, LockedBitmap(env, bitmap, kLockFailed), size, sample,
-                      is_large_thumbnail(*request, size));
+  return decode_thumbnail(*request, LockedBitmap(env, bitmap, kLockFailed), {width, height},
+                          sample);
 }
 
 XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnailToBuffer)(JNIEnv* env, jclass, jint handle,
@@ -63,10 +61,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(DecodeJPEGThumbnailToNativeBuffer)(
   if (!request || size.empty() || sample < 1) return 0;
 
   NativeBuffer buffer(request->out_format, size);
-  if (!buffer) {
-    log_error(kFactoryTag, "DecodeJPEGThumbnailToNativeBuffer : Out of memory.");
-    return 0;
-  }
+  if (!buffer) return refuse("DecodeJPEGThumbnailToNativeBuffer : Out of memory.");
   const int64_t pixels = int64_t{request->image_height} * (request->image_width / sample) / sample;
   if (!decode_whole(*request, buffer, size, sample, is_large_decode(pixels, sample))) return 0;
   addresses[0] = buffer.hand_out();

@@ -1,7 +1,6 @@
 // The natives that read a JPEG's header: for its size, for its Exif, or to make a decode handle.
 #include "bindings/jni/input_file.h"
 #include "bindings/jni/jpeg_source.h"
-#include "decoder/frontend/dec_record.h"
 #include "xjpeg/exif.h"
 
 using namespace xjpeg;
@@ -49,10 +48,7 @@ jint create_handle(JNIEnv* env, const JpegSource& source, jobject options_object
 jint hand_out_exif(DecInfo& parsed, const Options& options) {
   Lease<ExifInfo> exif(std::unique_ptr<ExifInfo, DestroyExif>(DORVJ_CreatExifInfo(&parsed)),
                        kExifHandle);
-  if (!exif) {
-    log_error(kFactoryTag, "Exif Parsing Error");
-    return 0;
-  }
+  if (!exif) return refuse("Exif Parsing Error");
   options.set(field::kExifHandle, exif.handle());
   exif.keep();
   return 1;
@@ -115,9 +111,7 @@ XJPEG_API jint XJPEG_FACTORY_NATIVE(GetExifData)(JNIEnv* env, jclass, jstring pa
   }
   const RequestLease request(handle, kAnyRecordHandle);
   if (!request || getFileSize(source.path()) == 0) return 0;
-  // A child has a read position of its own; the request may be between two bands.
-  const DecInfoPtr child(DORVJ_CreateTemporaryDecInfo(request.get(), 0, 0, 0, 0, 1));
-  return child && source.parse(*child) ? hand_out_exif(*child, options) : 0;
+  return source.parse(*request) ? hand_out_exif(*request, options) : 0;
 }
 XJPEG_FACTORY_ALIAS(nativeGetExifData, GetExifData);
 

@@ -10,14 +10,15 @@ using namespace xjpeg::jni;
 
 namespace {
 
-// An image's info array is {unused, unused, width, height}. A missing element counts as 0.
+// The elements of an image's info array, and those of a rectangle.
+enum : size_t { kInfoWidth = 2, kInfoHeight };
+enum : size_t { kLeft, kTop, kRight, kBottom };
+
+// A missing element counts as 0.
 Size size_in(JNIEnv* env, jintArray info_array) {
   const PinnedArray<const jint> info(env, info_array);
-  return {info.size() > 2 ? info[2] : 0, info.size() > 3 ? info[3] : 0};
-}
-
-bool holds(size_t bytes, PixelFormat format, Size size) {
-  return !size.empty() && buffer_bytes(format, size) <= bytes;
+  const auto element = [&info](size_t index) { return index < info.size() ? info[index] : 0; };
+  return {element(kInfoWidth), element(kInfoHeight)};
 }
 
 // The source's width and the rectangle's left and right count bytes.
@@ -26,17 +27,12 @@ void crop(JNIEnv* env, std::span<const uint8_t> source, jbyteArray destination_a
   const int stride = size_in(env, source_info).width;
   const PinnedArray<const jint> rect(env, rect_array);
   const PinnedArray<uint8_t> destination(env, destination_array);
-  if (rect.size() < 4) return;
-  const jint left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];
+  if (rect.size() <= kBottom) return;
+  const jint left = rect[kLeft], top = rect[kTop], right = rect[kRight], bottom = rect[kBottom];
   if (stride < 1 || left < 0 || top < 0 || right <= left || bottom <= top) return;
   if (static_cast<uint64_t>(bottom - 1) * stride + right > source.size()) return;
-  if (!holds(destination.size(), XJPEG_GRAY8, {right - left, bottom - top})) return;
+  if (!pixels_fit(destination.size(), XJPEG_GRAY8, {right - left, bottom - top})) return;
   getSubImageBuffer(source.data(), destination.data(), stride, bottom, 1, left, right, top, bottom);
-}
-
-jint refuse_copy(const char* reason) {
-  log_error(kFactoryTag, "TkMakeBufferFromBitmap%s", reason);
-  return 0;
 }
 
 }  // namespace
@@ -48,8 +44,8 @@ XJPEG_API void XJPEG_UTILS_NATIVE(TkResizeImage)(JNIEnv* env, jclass, jbyteArray
   const Size from = size_in(env, source_info), to = size_in(env, destination_info);
   const PinnedArray<const uint8_t> source(env, source_array);
   const PinnedArray<uint8_t> destination(env, destination_array);
-  if (!holds(source.size(), XJPEG_RGBA8888, from)) return;
-  if (!holds(destination.size(), XJPEG_RGBA8888, to)) return;
+  if (!pixels_fit(source.size(), XJPEG_RGBA8888, from)) return;
+  if (!pixels_fit(destination.size(), XJPEG_RGBA8888, to)) return;
   __ZemResizeRGBA8888Ex(source.data(), from.width, from.height, from.width, destination.data(),
                         to.width, to.height, to.width, XJPEG_RGBA8888, 0);
 }
@@ -69,23 +65,24 @@ XJPEG_API void XJPEG_UTILS_NATIVE(TkCropImageWithBitmap)(JNIEnv* env, jclass, jo
 
 XJPEG_API jint XJPEG_UTILS_NATIVE(TkMakeBufferFromBitmap)(JNIEnv* env, jclass, jobject bitmap,
                                                           jobject buffer) {
-  if (!bitmap) return refuse_copy(" : bitmap == NULL !");
-  if (!buffer) return refuse_copy(" : buffer == NULL !");
+  if (!bitmap) return refuse("TkMakeBufferFromBitmap : bitmap == NULL !");
+  if (!buffer) return refuse("TkMakeBufferFromBitmap : buffer == NULL !");
   const DirectBuffer out(env, buffer);
-  if (!out) return refuse_copy(" : GetDirectBufferAddress() failed !");
-  if (out.size() == 0) return refuse_copy(" : GetDirectBufferCapacity() failed !");
+  if (!out) return refuse("TkMakeBufferFromBitmap : GetDirectBufferAddress() failed !");
+  if (out.size() == 0) return refuse("TkMakeBufferFromBitmap : GetDirectBufferCapacity() failed !");
 
   const LockedBitmap source(env, bitmap);
   if (!source) return 0;
   const Size size = size_of(source.info());
-  if (size.empty()) return refuse_copy(": AndroidBitmap_getInfo() failed !");
+  if (size.empty()) return refuse("TkMakeBufferFromBitmap: AndroidBitmap_getInfo() failed !");
   const PixelFormat format = pixel_format_of(source.info());
   if (format == kNoFormat) {
     log_error(kFactoryTag, "TkMakeBufferFromBitmap: bitmapInfo.format is %d !",
               source.info().format);
     return 0;
   }
-  if (!out.holds(format, size)) return refuse_copy(": pixelCount > bufferCapacity !");
+  if (!out.holds(format, size))
+    return refuse("TkMakeBufferFromBitmap: pixelCount > bufferCapacity !");
   return getSubImageBuffer(source.data(), out.data(), static_cast<int>(source.info().stride),
                            size.height, 1, 0, size.width * rgb_pixel_bytes(format), 0, size.height);
 }
@@ -96,7 +93,7 @@ XJPEG_API void XJPEG_UTILS_NATIVE(TkConvertYUV420ToRGBA)(JNIEnv* env, jclass, jo
   const Size size{width, height};
   const LockedBitmap out(env, bitmap);
   const PinnedArray<const uint8_t> yuv(env, yuv_array);
-  if (out.holds(XJPEG_RGBA8888, size) && holds(yuv.size(), XJPEG_I420, size)) {
+  if (out.holds(XJPEG_RGBA8888, size) && pixels_fit(yuv.size(), XJPEG_I420, size)) {
     i420_to_rgba(yuv.data(), size, out.data());
   }
 }

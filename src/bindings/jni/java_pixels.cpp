@@ -26,6 +26,11 @@ jobject rgba_config(JNIEnv* env) {
 
 }  // namespace
 
+bool pixels_fit(size_t bytes, PixelFormat format, Size size) {
+  const uint64_t needed = buffer_bytes(format, size);
+  return needed != 0 && needed <= bytes;
+}
+
 bool JavaPixels::holds(PixelFormat format, int32_t width, uint64_t bytes) const {
   if (bytes == 0 || bytes > size_) return false;
   const bool is_bitmap = info_.stride != 0;
@@ -89,10 +94,7 @@ int recycleBitmap(JNIEnv* env, jobject bitmap) {
   const LocalRef type(env, bitmap ? env->GetObjectClass(bitmap) : nullptr);
   const jmethodID recycle =
       type ? checked(env, env->GetMethodID(type.get(), "recycle", "()V")) : nullptr;
-  if (!recycle) {
-    xjpeg::log_error(kFactoryTag, "error recycling!");
-    return 0;
-  }
+  if (!recycle) return refuse("error recycling!");
   env->CallVoidMethod(bitmap, recycle);
   threw(env);
   return 1;

@@ -24,6 +24,9 @@ inline constexpr Complaint kLockFailed{
 inline constexpr Complaint kNoBufferAddress{
     "DecodeJPEGFromFile : GetDirectBufferAddress() failed ! error=%d"};
 
+// Whether there is such a picture, and `bytes` are enough for it.
+bool pixels_fit(size_t bytes, PixelFormat format, Size size);
+
 class JavaPixels {
  public:
   JavaPixels() = default;

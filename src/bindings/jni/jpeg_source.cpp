@@ -33,8 +33,9 @@ RequestPtr JpegSource::open_file(const InputPolicy& policy, PixelFormat format,
                                  DecOption option) const {
   const int32_t size = getFileSize(path());
   if (size == 0) return nullptr;
-  if (size >= policy.read_files_below)
+  if (size >= policy.read_files_below) {
     return create(policy, XJPEG_IO_PATH, path(), 0, format, option);
+  }
 
   Owned<uint8_t> copy = allocate(policy, size);
   const InputFile file(path());
@@ -63,17 +64,10 @@ RequestPtr JpegSource::open_array(const InputPolicy& policy, PixelFormat format,
 }
 
 bool JpegSource::parse(DecInfo& info) const {
-  HeaderInfo header{};
-  if (!TOVEKDORV_Parser(&info, &header)) {
-    if (path_) {
-      log_error(kFactoryTag, "File : %s isn't a jpeg file", path());
-    } else {
-      log_error(kFactoryTag, "Buffered input isn't a jpeg file");
-    }
-    return false;
-  }
-  if (image_size(info).empty()) log_error(kFactoryTag, "Parsing Error");
-  return !image_size(info).empty();
+  if (read_header(info)) return !image_size(info).empty() || refuse("Parsing Error");
+  if (!path_) return refuse("Buffered input isn't a jpeg file");
+  log_error(kFactoryTag, "File : %s isn't a jpeg file", path());
+  return false;
 }
 
 }  // namespace xjpeg::jni

@@ -39,4 +39,10 @@ struct Complaint {
   }
 };
 
+// Logs the reason for a failure and returns false, which is also a native's result of 0.
+inline bool refuse(const char* reason, const char* tag = kFactoryTag) {
+  Complaint{reason, tag}.log();
+  return false;
+}
+
 }  // namespace xjpeg::jni

@@ -15,13 +15,9 @@ constexpr InputPolicy kOneShotInput{.read_files_below = kFactoryFileLimit,
                                     .no_memory = {"fail to malloc file buffer"},
                                     .no_record = {"fail to create decodinf info"}};
 
+constexpr char kNullArgument[] = "parameter is null";
 constexpr Complaint kNoAddressForArray{
     "nativeDecodeByteArrayToBuffer : NewDirectByteBuffer() failed ! error=%d"};
-
-bool refuse(const char* reason) {
-  Complaint{reason}.log();
-  return false;
-}
 
 // The whole image, or `rect` of it, as the options ask. It must not outlive its source.
 class OneShotDecode {
@@ -31,15 +27,16 @@ class OneShotDecode {
       : env_(env), source_(source), options_(options), rect_(rect) {}
 
   jobject to_new_bitmap() {
-    if (!plan()) return nullptr;
+    // The caller never sees this bitmap but as a picture, so it must get pixels of its own size.
+    if (!plan() || rgb_pixel_bytes(request_->out_format) != rgb_pixel_bytes(XJPEG_RGBA8888)) {
+      return nullptr;
+    }
     const jobject bitmap = createBitmap(env_, output_.width, output_.height);
     if (!bitmap) {
       refuse("createBitmap fail");
       return nullptr;
     }
-    // The caller never sees this bitmap but as a picture, so it must get pixels of its own size.
-    const bool fills_bitmap = rgb_pixel_bytes(request_->out_format) == 4;
-    if (fills_bitmap && decode(LockedBitmap(env_, bitmap, kLockFailed))) return bitmap;
+    if (decode(LockedBitmap(env_, bitmap, kLockFailed))) return bitmap;
     recycleBitmap(env_, bitmap);
     return nullptr;
   }
@@ -58,7 +55,7 @@ class OneShotDecode {
  private:
   // Reads the options and the header, and settles the output's size.
   bool plan() {
-    if (!source_.given() || !options_) return refuse("parameter is null");
+    if (!source_.given() || !options_) return refuse(kNullArgument);
     const Options options(env_, options_, {"illegal option %s"});
     if (!options.require({field::kFormat, field::kQualityOverSpeed, field::kOptionWord,
                           field::kWidth, field::kHeight, field::kSampleSize})) {
@@ -70,8 +67,7 @@ class OneShotDecode {
     request_ =
         source_.open(kOneShotInput, options.get(field::kFormat), options.get(field::kOptionWord));
     if (!request_) return false;
-    HeaderInfo header{};
-    if (!TOVEKDORV_Parser(request_.get(), &header)) return refuse("not supported file type");
+    if (!read_header(*request_)) return refuse("not supported file type");
     if (image_size(*request_).empty()) return refuse("not supported image size");
     report_image_size(*request_, options);
     return rect_ ? plan_rect() : plan_whole(wanted);
@@ -134,13 +130,13 @@ XJPEG_API jobject XJPEG_FACTORY_NATIVE(nativeDecodeFile)(JNIEnv* env, jclass, js
 
 XJPEG_API jint XJPEG_FACTORY_NATIVE(nativeDecodeFileToBuffer)(JNIEnv* env, jclass, jstring path,
                                                               jobject out, jobject options) {
-  if (!out) return refuse("parameter is null");
+  if (!out) return refuse(kNullArgument);
   return OneShotDecode(env, {env, path}, options).to_buffer(out, kNoBufferAddress);
 }
 
 XJPEG_API jint XJPEG_FACTORY_NATIVE(nativeDecodeFileToIntBuffer)(JNIEnv* env, jclass, jstring path,
                                                                  jintArray out, jobject options) {
-  if (!out) return refuse("parameter is null");
+  if (!out) return refuse(kNullArgument);
   return OneShotDecode(env, {env, path}, options).to_array(out);
 }
 
@@ -161,7 +157,7 @@ XJPEG_API jobject XJPEG_FACTORY_NATIVE(nativePartialDecodeByteArray)(JNIEnv* env
 XJPEG_API jint XJPEG_FACTORY_NATIVE(nativePartialDecodeByteArrayToBuffer)(
     JNIEnv* env, jclass, jbyteArray data, jobject out, jint offset, jint length, jint x, jint y,
     jint w, jint h, jobject options) {
-  if (!out) return refuse("parameter is null");
+  if (!out) return refuse(kNullArgument);
   return OneShotDecode(env, {env, data, offset, length}, options, Rect{x, y, w, h})
       .to_buffer(out, kNoAddressForArray);
 }

@@ -20,11 +20,6 @@ constexpr InputPolicy kFileInput{.read_files_below = (10 << 20) + 1,
                                  .no_record = {"Can't Create DecInfo", kRegionTag}};
 constexpr InputPolicy kArrayInput{.outlives_call = true, .no_record = {}};
 
-bool refuse(const char* reason) {
-  Complaint{reason, kRegionTag}.log();
-  return false;
-}
-
 // A new TovekBitmapRegionDecoderInternal, whose constructor does not run.
 class Instance {
  public:
@@ -37,7 +32,8 @@ class Instance {
     if (handle_field_ || voice == kQuiet) return;
     refuse(!type      ? "Can't find class TovekBitmapDecoder\n"
            : !object_ ? "Can't find an object of TovekBitmapDecoder"
-                      : "Can't find field mHandle\n");
+                      : "Can't find field mHandle\n",
+           kRegionTag);
   }
 
   explicit operator bool() const { return handle_field_ != nullptr; }
@@ -68,17 +64,18 @@ bool file_has_signature(const char* path) {
     return false;
   }
   std::array<uint8_t, kSignature.size()> start{};
-  if (file.size() < std::ssize(start)) return refuse("file size is under JPEG_MAGIC_CODE_SIZE \n");
-  return (file.read_start(start) && has_signature(start)) || refuse("Maigic Code is not jpeg \n");
+  if (file.size() < std::ssize(start))
+    return refuse("file size is under JPEG_MAGIC_CODE_SIZE \n", kRegionTag);
+  return (file.read_start(start) && has_signature(start)) ||
+         refuse("Maigic Code is not jpeg \n", kRegionTag);
 }
 
 bool build_map(DecInfo& info) {
-  HeaderInfo header{};
-  if (!TOVEKDORV_Parser(&info, &header) || !image_size(info).holds(kSmallestImage)) {
-    return refuse("Image File is not JPEG\n");
+  if (!read_header(info) || !image_size(info).holds(kSmallestImage)) {
+    return refuse("Image File is not JPEG\n", kRegionTag);
   }
   TOVEKDORV_SetDecOption(&info, kRegionOptions);
-  return TOVEKDORV_ScanHuffmanInfo(&info) == 1 || refuse("JPEG Scan fail\n");
+  return TOVEKDORV_ScanHuffmanInfo(&info) == 1 || refuse("JPEG Scan fail\n", kRegionTag);
 }
 
 jobject open_decoder(JNIEnv* env, const Instance& instance, const JpegSource& source,
@@ -97,7 +94,7 @@ jobject open_decoder(JNIEnv* env, const Instance& instance, const JpegSource& so
 
 RequestLease lease_decoder(jint handle) {
   RequestLease request(handle, kRegionHandle);
-  if (!request) refuse("Illegal handle\n");
+  if (!request) refuse("Illegal handle\n", kRegionTag);
   return request;
 }
 

@@ -4,6 +4,7 @@
 #include "bindings/jni/region_decode.h"
 #include "bindings/jni/request.h"
 #include "pixel/format.h"
+#include "xjpeg/region.h"
 
 using namespace xjpeg;
 using namespace xjpeg::jni;
@@ -44,6 +45,28 @@ jint decode_to_bitmap(JNIEnv* env, jobject bitmap, jint handle, const Tile& tile
   return out ? decode(*request, out, tile) : kBadArgument;
 }
 
+// Hands out the tile as it is decoded, or an RGBA tile converted to I420.
+jint decode_to_native_buffer(JNIEnv* env, const char* name, jintArray address_out, jint handle,
+                             const Tile& tile, bool convert_to_i420) {
+  const RequestLease request(handle, kRegionHandle);
+  if (!request || !address_out) return 0;
+  const AddressArray addresses(env, address_out, name, kRegionTag);
+  if (!addresses) return 0;
+
+  const Size size = tile.rect.size();
+  NativeBuffer decoded(color_mode_format(tile.color_mode), size);
+  if (!decode_clipped(*request, decoded, tile)) return 0;
+  if (!convert_to_i420) {
+    addresses[0] = decoded.hand_out();
+    return 1;
+  }
+  NativeBuffer i420(buffer_bytes(XJPEG_I420, size));
+  if (!i420) return 0;
+  argb88882Yuv420p(i420.data(), decoded.data(), size.width, size.height);
+  addresses[0] = i420.hand_out();
+  return 1;
+}
+
 }  // namespace
 
 XJPEG_API jint XJPEG_REGION_NATIVE(nativeDoDecodeRegion)(JNIEnv* env, jclass, jobject bitmap,
@@ -67,22 +90,17 @@ XJPEG_API jint XJPEG_REGION_NATIVE(nativeDoDecodeRegionToBuffer)(JNIEnv* env, jc
   const DirectBuffer out(
       env, buffer,
       {"nativeDoDecodeRegionToBuffer : GetDirectBufferAddress() failed ! error=%d", kRegionTag});
+  if (!out) return 0;
+  // A decoder that took over a band decode may have no map. This native alone makes up for that.
+  if (!request->region_map_cell) TOVEKDORV_ScanHuffmanInfo(request.get());
   return decode_plain(*request, out, {{x, y, w, h}, color_mode, sample});
 }
 
 XJPEG_API jint XJPEG_REGION_NATIVE(nativeDoDecodeRegionExToNativeBuffer)(
     JNIEnv* env, jclass, jintArray address_out, jint handle, jint x, jint y, jint w, jint h,
     jint color_mode, jint sample) {
-  const RequestLease request(handle, kRegionHandle);
-  if (!request || !address_out) return 0;
-  const AddressArray addresses(env, address_out, "nativeDoDecodeRegionExToNativeBuffer",
-                               kRegionTag);
-  if (!addresses) return 0;
-
-  NativeBuffer out(color_mode_format(color_mode), {w, h});
-  if (!decode_clipped(*request, out, {{x, y, w, h}, color_mode, sample})) return 0;
-  addresses[0] = out.hand_out();
-  return 1;
+  return decode_to_native_buffer(env, "nativeDoDecodeRegionExToNativeBuffer", address_out, handle,
+                                 {{x, y, w, h}, color_mode, sample}, /*convert_to_i420=*/false);
 }
 
 XJPEG_API jint XJPEG_REGION_NATIVE(nativeDoDecodeRegionToNativeBuffer)(JNIEnv* env, jclass,
@@ -90,20 +108,6 @@ XJPEG_API jint XJPEG_REGION_NATIVE(nativeDoDecodeRegionToNativeBuffer)(JNIEnv* e
                                                                        jint handle, jint x, jint y,
                                                                        jint w, jint h, jint to_yuv,
                                                                        jint sample) {
-  const RequestLease request(handle, kRegionHandle);
-  if (!request || !address_out) return 0;
-  const AddressArray addresses(env, address_out, "nativeDoDecodeRegionToNativeBuffer", kRegionTag);
-  if (!addresses) return 0;
-
-  NativeBuffer rgba(XJPEG_RGBA8888, {w, h});
-  if (!decode_clipped(*request, rgba, {{x, y, w, h}, kColorRgba, sample})) return 0;
-  if (!to_yuv) {
-    addresses[0] = rgba.hand_out();
-    return 1;
-  }
-  NativeBuffer i420(buffer_bytes(XJPEG_I420, {w, h}));
-  if (!i420) return 0;
-  argb88882Yuv420p(i420.data(), rgba.data(), w, h);
-  addresses[0] = i420.hand_out();
-  return 1;
+  return decode_to_native_buffer(env, "nativeDoDecodeRegionToNativeBuffer", address_out, handle,
+                                 {{x, y, w, h}, kColorRgba, sample}, to_yuv != 0);
 }

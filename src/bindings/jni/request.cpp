@@ -17,14 +17,15 @@ void DestroyRequest::operator()(DecInfo* info) const {
   DestroyDecInfo{}(info);
 }
 
+bool read_header(DecInfo& info) {
+  HeaderInfo header{};
+  return TOVEKDORV_Parser(&info, &header);
+}
+
 bool is_large_decode(int64_t pixels, int sample) {
   constexpr int64_t kLeastPixels = 512 * 384;
   constexpr int kLargestSample = 7;
   return pixels >= kLeastPixels && sample <= kLargestSample;
-}
-
-bool is_large_thumbnail(const DecInfo& info, Size output) {
-  return area(image_size(info)) / 64 < area(output);
 }
 
 Rect scale_rect(const DecInfo& info, Rect rect, int sample) {
@@ -51,6 +52,12 @@ jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, int sample) 
   info.rect_h = scaled.height;
   const Size whole = scaled_size(info, sample);
   return TOVEKDORV_DecodeJPEG(&info, out.data(), whole.width, whole.height);
+}
+
+jint decode_thumbnail(DecInfo& info, const JavaPixels& out, Size size, int sample) {
+  constexpr int kLargestAreaRatio = 64;
+  return decode_whole(info, out, size, sample,
+                      area(image_size(info)) / kLargestAreaRatio < area(size));
 }
 
 }  // namespace xjpeg::jni

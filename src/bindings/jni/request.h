@@ -31,6 +31,9 @@ inline RequestLease take_request_for(jobject output, jint handle) {
   return take_request(output ? handle : 0);
 }
 
+// Whether the input is a JPEG, whose size the record then holds.
+bool read_header(DecInfo& info);
+
 constexpr int64_t area(Size size) { return int64_t{size.width} * size.height; }
 
 inline Size image_size(const DecInfo& info) { return {info.image_width, info.image_height}; }
@@ -48,15 +51,15 @@ inline Size scaled_size(const DecInfo& info, int sample) {
 // Whether several threads are worth starting for this many pixels at 1/sample.
 bool is_large_decode(int64_t pixels, int sample);
 
-// The thumbnail natives' own rule for that: the output is above 1/64 of the image's area.
-bool is_large_thumbnail(const DecInfo& info, Size output);
-
 // A rectangle of the image, in pixels of the image at 1/sample. A negative corner counts as 0 and a
 // negative side as the whole side. Empty for a sample below 1.
 Rect scale_rect(const DecInfo& info, Rect rect, int sample);
 
-// Both return the decoder's result, or 0 when `out` does not hold the output.
+// These return the decoder's result, or 0 when `out` does not hold the output.
 jint decode_whole(DecInfo& info, const JavaPixels& out, Size size, int sample, bool parallel);
 jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, int sample);
+
+// The whole picture, on several threads when the output is above 1/64 of the image's area.
+jint decode_thumbnail(DecInfo& info, const JavaPixels& out, Size size, int sample);
 
 }  // namespace xjpeg::jni

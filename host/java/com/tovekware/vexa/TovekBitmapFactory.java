@@ -169,7 +169,8 @@ public final class TovekBitmapFactory {
 
   /**
    * Makes the handle's running decode, or its next band, end early. It is safe from any thread at
-   * any time, but a decode or a preparation that begins later forgets it.
+   * any time, but a decode or a preparation that begins later forgets it. The region decoder of a
+   * progressive image does not: once cancelled, it fails every rectangle.
    */
   public static native void DecodeCancel(int handle);
 
@@ -234,8 +235,10 @@ public final class TovekBitmapFactory {
   /**
    * Decodes the next band with margins, within a segment unless that is 0, and cuts it into one new
    * native buffer for each element of {@code tiles}. Tile k holds columns k * tileWidth - 1 to (k +
-   * 1) * tileWidth, as far as they exist, of bandRows + 2 rows. The tiles must cover the width and
-   * none may lie beyond it. After a failure in the cutting, the elements without a tile are 0.
+   * 1) * tileWidth, as far as they exist, of bandRows + 2 rows. Tiles that do not cover the width
+   * are refused; one that lies beyond it also destroys the handle. After a failure in the cutting,
+   * the elements without a tile are 0. The band is cut as rows of 2 bytes a pixel for RGB565, I420
+   * and NV21 and of 4 for all else, so only formats 0, 5, 7 and 8 give several tiles as pictures.
    */
   public static native int DecodeJPEGFromFileIter4KVRToNativeBufferArray(
       int handle, int mode, int width, int height, int[] tiles, int tileWidth, int bandRows,

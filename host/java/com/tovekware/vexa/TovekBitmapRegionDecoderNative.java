@@ -69,7 +69,10 @@ public final class TovekBitmapRegionDecoderNative {
   public static native int nativeDoDecodeRegionEx(
       Bitmap bitmap, int handle, int x, int y, int w, int h, int colorMode, int sample);
 
-  /** Decodes into a direct buffer. Returns 1 or 0. */
+  /**
+   * Decodes into a direct buffer, and returns 1 or 0. If the decoder has taken over a band decode
+   * that has left no map, as a progressive one never does, this first scans the image for one.
+   */
   public static native int nativeDoDecodeRegionToBuffer(
       ByteBuffer out, int handle, int x, int y, int w, int h, int colorMode, int sample);
 
