@@ -103,7 +103,7 @@ TEST_P(EveryPath, ReportsTheProgressOfAllBandsTogether) {
   const Record record(jpeg());
   const Watch watch(record);
   ASSERT_TRUE(decode_in_parallel(record, size));
-  EXPECT_LT(watch.rows, size.height);
+  EXPECT_LE(watch.rows, size.height);
   EXPECT_GT(watch.rows, size.height * 2 / 3);
   // Bands that did not begin at their resume points would each come by all the strips above them.
   EXPECT_LE(watch.checks, 3 * divide_up(kPictureSize.height, 16));

@@ -30,13 +30,13 @@ bool decode_job(const BandTask& task) {
   return decode_band(*band, band_address(master.out_format, task.out, job.rect.width, job.rect.y));
 }
 
-// False when no resume point will come.
+// False when no resume point will come. One that was published before the failure still counts.
 bool await_mid_point(const DecInfo& master, int index) {
-  while (index != 0 && !load_shared(master.par_jobs[index].mid_point)) {
-    TOVEKDORV_OsSleep(1);
-    if (load_shared(master.parent->par_result) == 0) return false;
+  for (;; TOVEKDORV_OsSleep(1)) {
+    const bool failed = load_shared(master.parent->par_result) == 0;
+    if (index == 0 || load_shared(master.par_jobs[index].mid_point)) return true;
+    if (failed) return false;
   }
-  return true;
 }
 
 // At 1/8 the last few rows of the frame may round to none, and the master never comes to them.
