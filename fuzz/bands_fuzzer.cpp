@@ -47,6 +47,9 @@ class BandRun {
     return status == XJPEG_ITER_DONE;
   }
 
+  // Leaves the rest to the first band.
+  bool begin() const { return TOVEKDORV_InitJPEGIter(info(), nullptr, size_.width, size_.height); }
+
   void full_height() const {
     const auto pixels = record_.into(size_, [&](uint8_t* out) {
       IterStatus status = XJPEG_ITER_AGAIN;
@@ -170,7 +173,7 @@ void fuzz(Choices& choices, const Bytes& jpeg) {
   }
 
   const BandRun run(jpeg, request, whole, mode, rows);
-  if (!run.prepare(blob)) {
+  if (!(form < kSegments && choices.one_in(4) ? run.begin() : run.prepare(blob))) {
     return expect(!whole || !has_mappable_sampling(jpeg), "what decodes whole can be prepared");
   }
   if (form == kFullHeight) run.full_height();

@@ -17,6 +17,9 @@ void decode_in_one_step(const Bytes& jpeg, Request request, bool thumbnail) {
     const Record record(jpeg, request.format,
                         request.option | (thumbnail ? XJPEG_OPTION_THUMBNAIL : 0),
                         std::exchange(request.input, InputKind::kMemory));
+    if (HeaderInfo header; thumbnail && TOVEKDORV_Parser(record.get(), &header)) {
+      record->sample_size = request.sample_size;
+    }
     const int result =
         TOVEKDORV_DecodeJPEG(record.get(), out, request.size.width, request.size.height);
     fitted = fit_of(*record.get(), request.size).picture.size();
@@ -46,6 +49,23 @@ void decode_in_two_steps(const Bytes& jpeg, const Request& request, DecMode mode
   if (!size.holds(fitted) || (request.option & XJPEG_ROTATE_90)) return;
   const Size half{fitted.width, fitted.height / 2 - kRowsHeldBack};
   expect(written->count >= buffer_bytes(request.format, half), "a 1 means half a picture or more");
+}
+
+// A stream may be good for one pass only, and may not know its size.
+void decode_awkward_stream(Choices& choices, const Bytes& jpeg, const Request& request) {
+  MemoryStream stream(jpeg, {.max_read = choices.between(1, 256), .can_rewind = choices.one_in(2)});
+  const int32_t told_size = choices.one_of(std::array{stream.size(), 0, stream.size() + 1});
+  note("a stream said to have %d bytes, rewind %d", told_size, stream.rewind_callback() != nullptr);
+  const DecOption option = request.option & ~DecOption{XJPEG_OPTION_EXIF_ORIENTATION};
+  DecInfo* info =
+      TOVEKDORV_CreateDecInfoWithStream(&stream, told_size, MemoryStream::read, MemoryStream::skip,
+                                        stream.rewind_callback(), request.format, option);
+  const Record plain(jpeg, request.format, option);
+  const auto pixels = plain.into(request.size, [&](uint8_t* out) {
+    return TOVEKDORV_DecodeJPEG(info, out, request.size.width, request.size.height);
+  });
+  TOVEKDORV_DestroyDecInfo(info);
+  expect(pixels == plain.decode(request.size), "any stream gives the picture that memory gives");
 }
 
 void stop_decode(const Bytes& jpeg, const Request& request, int checks, bool by_cancel) {
@@ -90,9 +110,9 @@ void compare_with_reference(const Bytes& jpeg) {
 }  // namespace
 
 void fuzz(Choices& choices, const Bytes& jpeg) {
-  enum Way { kPicture, kThumbnail, kTwoSteps, kStopped, kReference };
-  constexpr Way kWays[] = {kPicture,  kPicture,  kPicture, kThumbnail,
-                           kTwoSteps, kTwoSteps, kStopped, kReference};
+  enum Way { kPicture, kThumbnail, kTwoSteps, kStream, kStopped, kReference };
+  constexpr Way kWays[] = {kPicture,  kPicture, kPicture, kThumbnail, kTwoSteps,
+                           kTwoSteps, kStream,  kStopped, kReference};
   const Way way = choices.one_of(kWays);
   const bool large = way == kTwoSteps || way == kThumbnail;
   const auto frame = affordable_frame(jpeg, large ? kLargeFramePixels : kSmallFramePixels);
@@ -104,6 +124,8 @@ void fuzz(Choices& choices, const Bytes& jpeg) {
       return decode_in_one_step(jpeg, request, way == kThumbnail);
     case kTwoSteps:
       return decode_in_two_steps(jpeg, request, choices.between(0, XJPEG_MODE_EIGHTH));
+    case kStream:
+      return decode_awkward_stream(choices, jpeg, request);
     case kStopped: {
       const int checks = choices.between(0, 7);
       return stop_decode(jpeg, request, checks, choices.one_in(2));

@@ -61,6 +61,12 @@ Bytes to_stream(const RawInfo& raw, int quality) {
   return jpeg;
 }
 
+Bytes to_sink(const RawInfo& raw, int quality) {
+  SinkDesc sink{XJPEG_SINK_MEMORY, nullptr, nullptr, 0};
+  expect(zem_enc_jpeg_to_buffer_full_buffer(&raw, &sink, quality) == 1, "a valid picture encodes");
+  return take(sink.buffer, sink.capacity);
+}
+
 Bytes in_bands(const RawInfo& raw, int quality, int rows) {
   Bytes jpeg;
   for (int start = 0; start < raw.height; start += rows) {
@@ -94,7 +100,7 @@ Bytes from_separate_planes(RawInfo raw, int quality) {
 }
 
 Bytes in_another_form(Choices& choices, const RawInfo& raw, int quality) {
-  switch (choices.between(0, raw.progressive ? 3 : 5)) {
+  switch (choices.between(0, raw.progressive ? 3 : 6)) {
     case 0:
       return to_buffer(TOVEKDORV_PEncodeJpegToBuffer, raw, quality, choices.between(1, 5000));
     case 1:
@@ -105,6 +111,8 @@ Bytes in_another_form(Choices& choices, const RawInfo& raw, int quality) {
       return from_separate_planes(raw, quality);
     case 4:
       return to_stream(raw, quality);
+    case 5:
+      return to_sink(raw, quality);
     default:
       return in_bands(raw, quality, kMcuRows * choices.between(1, 9));
   }

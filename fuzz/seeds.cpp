@@ -80,7 +80,10 @@ std::vector<Bytes> make_files() {
   // Large enough for the threads, and for the modes of the two-step decode.
   files.push_back(plain_jpeg({520, 650}, {.sampling = k420}));
   files.push_back(plain_jpeg({520, 650}, {.sampling = k422, .restart_interval = 11}));
-  files.push_back(plain_jpeg({1030, 1025}, {.sampling = k420}));
+  for (const Sampling& sampling : {k420, k422, k444, k440}) {
+    files.push_back(plain_jpeg({1030, 1025}, {.sampling = sampling}));
+  }
+  files.push_back(plain_jpeg({1030, 1025}, {.sampling = k420, .progressive = true}));
   return files;
 }
 
