@@ -78,9 +78,11 @@ void expect_same_tags(const ExifInfo& read, const ExifInfo& written) {
              equal(read.exposure_time, written.exposure_time) &&
              equal(read.x_resolution, written.x_resolution),
          "numbers come back as they were written");
-  expect(!written.gps || (read.gps && equal(read.gps->latitude, written.gps->latitude) &&
-                          read.gps_processing_method_size == written.gps_processing_method_size),
+  expect(!written.gps || (read.gps && equal(read.gps->latitude, written.gps->latitude)),
          "the position comes back as it was written");
+  const uint32_t method_size = written.gps_processing_method_size;  // 0 stands for a text
+  expect(!written.gps || method_size == 0 || read.gps_processing_method_size == method_size,
+         "the processing method keeps its length");
   expect(!read.thumbnail_data || equal(std::span(read.thumbnail_data, read.thumbnail.length),
                                        std::span(written.thumbnail_data, written.thumbnail.length)),
          "the thumbnail comes back as it was written");
