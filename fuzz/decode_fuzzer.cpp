@@ -25,7 +25,9 @@ void decode_in_one_step(const Bytes& jpeg, Request request, bool thumbnail) {
     fitted = fit_of(*record.get(), request.size).picture.size();
     return result == 1;
   });
-  if (!written) return;
+  // A thumbnail is cropped to the sampled picture's size, which the record does not keep.
+  const bool cropped = (request.option & XJPEG_OPTION_FIT_MASK) == XJPEG_FIT_CROP;
+  if (!written || (thumbnail && cropped)) return;
   // A thumbnail that fails half way leaves its rows in the borders of the picture.
   const size_t claimed = buffer_bytes(request.format, fitted);
   expect(claimed > 0 && (thumbnail ? written->count >= claimed : written->count == claimed),
@@ -114,9 +116,10 @@ void fuzz(Choices& choices, const Bytes& jpeg) {
   enum Way { kPicture, kThumbnail, kTwoSteps, kStream, kStopped, kReference };
   constexpr Way kWays[] = {kPicture,  kPicture, kPicture, kThumbnail, kTwoSteps,
                            kTwoSteps, kStream,  kStopped, kReference};
-  const Way way = choices.one_of(kWays);
-  const bool large = way == kTwoSteps || way == kThumbnail;
-  const auto frame = affordable_frame(jpeg, large ? kLargeFramePixels : kSmallFramePixels);
+  Way way = choices.one_of(kWays);
+  // A large frame is worth its time only for its thumbnail, or for the modes of the two steps.
+  if (way != kThumbnail && !affordable_frame(jpeg, kSmallFramePixels)) way = kTwoSteps;
+  const auto frame = affordable_frame(jpeg, kLargeFramePixels);
   if (!frame) return;
   const Request request = pick_request(choices, *frame);
   switch (way) {

@@ -47,7 +47,7 @@ Bytes full_tiff_block(bool little_endian, const Bytes& thumbnail) {
                     tiff.raw(27, 7, bytes_of("ASCII\0\0\0GPS")), tiff.text(29, "2001:02:03")});
   return tiff.finish(
       {tiff.shorts(258, {8, 8, 8}), tiff.text(271, "Maker"), tiff.text(272, "M"),
-       tiff.shorts(274, {little_endian ? 6u : 3u}), tiff.rationals(282, ratio),
+       tiff.shorts(274, {little_endian ? 6u : 8u}), tiff.rationals(282, ratio),
        tiff.one_long(330, ifd1), tiff.one_long(34665, exposure), tiff.one_long(34853, gps)},
       ifd1);
 }

@@ -40,4 +40,11 @@ extern "C" void __wrap_TOVEKDORV_OsFree(void* block) {
   free(block);
 }
 
+// The sanitizer's blocks are aligned as they are, and room for aligning would hide small overruns.
+extern "C" void* __wrap_DORV_FakeMalloc(void* /*context*/, size_t size) {
+  return __wrap_TOVEKDORV_OsMalloc(size);
+}
+
+extern "C" void __wrap_DORV_FakeFree(void* block) { __wrap_TOVEKDORV_OsFree(block); }
+
 }  // namespace xjpeg::testing
