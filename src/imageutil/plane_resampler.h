@@ -2,6 +2,7 @@
 // samples that were divided by 4 first.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,11 +58,17 @@ struct ScaledPlane {
   void resample_row(const ColumnStrip& strip, int32_t y, uint8_t* out) const {
     const uint8_t* upper = source + rows.first[y] * stride;
     const uint8_t* lower = source + rows.second[y] * stride;
-    if (strip.halves) {
-      const size_t start = strip.first[0] * Sample::kBytes;
-      vectorized<halve>(upper + start, lower + start, strip.width, out);
-    } else {
-      gather(upper, lower, strip, out);
+    constexpr int32_t kShortestRun = 64;
+    for (int32_t n = 0; n < strip.width;) {
+      if (const int32_t pairs = strip.pairs[n]; pairs >= kShortestRun) {
+        const size_t start = strip.first[n] * Sample::kBytes;
+        vectorized<halve>(upper + start, lower + start, pairs, out + n * Sample::kBytes);
+        n += pairs;
+      } else {
+        const int32_t end = std::min(n + kShortestRun, strip.width);
+        gather(upper, lower, strip, n, end, out);
+        n = end;
+      }
     }
   }
 
@@ -92,8 +99,8 @@ struct ScaledPlane {
   }
 
   static void gather(const uint8_t* upper, const uint8_t* lower, const ColumnStrip& strip,
-                     uint8_t* __restrict out) {
-    for (size_t n = 0, count = strip.width; n < count; ++n) {
+                     size_t begin, size_t end, uint8_t* __restrict out) {
+    for (size_t n = begin; n < end; ++n) {
       Sample::combine(upper, lower, strip.first[n], strip.second[n], out + n * Sample::kBytes);
     }
   }

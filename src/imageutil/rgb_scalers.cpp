@@ -156,7 +156,7 @@ struct Scaling {
       const RowPair next = rows_of(std::min(y + 1, size.height - 1));
       for_each_run(strip.width, kChunkWidth, [&](int32_t n, int32_t width) {
         const Chunk chunk{&strip.first[n], &strip.second[n], static_cast<size_t>(width),
-                          strip.halves};
+                          strip.pairs[n] >= width};
         if (next[0] != current[1]) prefetch(next[0], chunk, pixel_bytes);
         if (next[1] != next[0]) prefetch(next[1], chunk, pixel_bytes);
         if (current != previous) fill(current[0], current[1], chunk, &words[n]);

@@ -36,16 +36,19 @@ struct ColumnStrip {
   ColumnStrip(const Taps& taps, int32_t left, int32_t columns) : x(left), width(columns) {
     taps.first.for_each(x, width, [&](int32_t n, int32_t column) { first[n] = column; });
     taps.second.for_each(x, width, [&](int32_t n, int32_t column) { second[n] = column; });
-    for (int32_t n = 0; n < width && halves; ++n) {
-      halves = first[n] - first[0] == 2 * n && second[n] - first[n] == 1;
+    for (int32_t n = width - 1; n >= 0; --n) {
+      const int following = n + 1 < width && first[n + 1] - first[n] == 2 ? pairs[n + 1] : 0;
+      pairs[n] = static_cast<int16_t>(second[n] - first[n] == 1 ? following + 1 : 0);
     }
   }
 
   int32_t x;
   int32_t width;
-  bool halves = true;  // the taps are neighbouring pairs without gaps, which vector loads can take
   std::array<int32_t, kMaxWidth> first;
   std::array<int32_t, kMaxWidth> second;
+  // How many columns from each one on tap neighbouring pairs without gaps, which vector loads can
+  // take: all of them when the width is halved, and long runs when it nearly is.
+  std::array<int16_t, kMaxWidth> pairs;
 };
 
 }  // namespace xjpeg

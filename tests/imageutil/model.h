@@ -35,6 +35,7 @@ inline constexpr Resize kResizes[] = {
     {{168, 16}, {84, 8}},      // halved: whole vectors and a remainder
     {{150, 6}, {75, 9}},       // halved across only
     {{4200, 4}, {2100, 2}},    // halved, in more than one strip
+    {{1196, 4}, {600, 2}},     // nearly halved: runs of pairs, with single columns between
     {{46349, 2}, {46341, 1}},  // positions pass 2^31
 };
 
