@@ -5,6 +5,9 @@
 #include "pixel/geometry.h"
 #include "xjpeg/imageutil.h"
 
+// Callers fill this record themselves, so its 32-bit size is part of the interface.
+static_assert(sizeof(void*) != 4 || sizeof(ImageDesc) == 64);
+
 namespace xjpeg {
 namespace {
 

@@ -209,7 +209,7 @@ TEST(Parallel, WhatCannotBeSplitStaysOnTheCallingThread) {
   EXPECT_EQ(wants_points->mid_point_state, XJPEG_MID_POINTS_COMPLETE);
 }
 
-TEST(Parallel, BandFormsTakeAnyHeightButNoGrey) {
+TEST(Parallel, BandFormsTakeAnyHeightAndGreyOnTheCallingThread) {
   for (const auto form : {TOVEKDORV_PDecodeJPEG_RST, TOVEKDORV_PDecodeJPEG_No_RST}) {
     const auto decode = [&](const Record& record, Size size) {
       return record.into(
@@ -219,7 +219,8 @@ TEST(Parallel, BandFormsTakeAnyHeightButNoGrey) {
       const Record record(make_jpeg({.height = height, .restart_interval = 4}), XJPEG_NV21);
       EXPECT_TRUE(decode(record, {64, height}) == record.decode({64, height})) << height;
     }
-    EXPECT_FALSE(decode(Record(make_jpeg(), XJPEG_GRAY8), {64, 48}));
+    const Record grey(restart_file(), XJPEG_GRAY8);
+    EXPECT_EQ(count_threads([&] { EXPECT_TRUE(decode(grey, kHalf) == grey.decode(kHalf)); }), 0);
   }
 }
 

@@ -40,17 +40,18 @@ TEST(ThreadedRegion, ChangesNoByteInAnyFormat) {
     const Record record(jpeg, format, with_map ? XJPEG_OPTION_REGION_MAP : 0,
                         format % 3 ? InputKind::kMemory : InputKind::kPath);
     ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), with_map);
-    const bool refused = format == XJPEG_GRAY8 || format == XJPEG_YUYV;
+    // These have no band address, so the calling thread decodes them.
+    const bool unsplit = format == XJPEG_GRAY8 || format == XJPEG_YUYV;
     for (const auto& [rect, sample_size] : cases) {
       const Size whole{kSize.width / sample_size, kSize.height / sample_size};
-      const auto expected = refused ? std::nullopt : record.decode_region(whole, rect, sample_size);
-      ASSERT_NE(expected.has_value(), refused);
+      const auto expected = record.decode_region(whole, rect, sample_size);
+      ASSERT_TRUE(expected.has_value());
       for (const RegionForm form : kForms) {
         const auto attempt = [&, rect = rect, sample_size = sample_size] {
           EXPECT_TRUE(decode(form, record, rect, sample_size) == expected)
               << "format " << format << ", y " << rect.y;
         };
-        EXPECT_EQ(count_threads(attempt), refused ? 0 : 1);
+        EXPECT_EQ(count_threads(attempt), unsplit ? 0 : 1);
       }
     }
   }

@@ -4,6 +4,9 @@
 #include "platform/memory.h"
 #include "xjpeg/encode.h"
 
+// Callers fill this record themselves, so its 32-bit size is part of the interface.
+static_assert(sizeof(void*) != 4 || sizeof(RawInfo) == 60);
+
 using namespace xjpeg;
 
 namespace {

@@ -96,9 +96,10 @@ void log_missing_record(const BandForm& form, const IoRecord& io) {
 
 int32_t decode_picture(const BandForm& form, DecInfo* info, uint8_t* out, Size size,
                        int32_t sample_size) {
-  if (!info || !out || info->out_format == XJPEG_GRAY8) return 0;
+  if (!info || !out) return 0;
   const SplitRequest request{*info, out, size, std::max(sample_size, 1)};
-  const auto found = survey(request);
+  // Grey output has no band address, so it is decoded on the calling thread.
+  const auto found = info->out_format == XJPEG_GRAY8 ? std::nullopt : survey(request);
   const BandHeights heights = found ? form.choose_heights(*found) : BandHeights{0};
   if (heights.first > 0) {
     if (const auto result = decode_bands<decode_jpeg>(request, *found, heights)) return *result;
@@ -129,15 +130,16 @@ std::optional<int32_t> decode_job_list(const SplitRequest& request, const Survey
   return split.result();
 }
 
-// `split_up` gives nothing to leave the rectangle to the calling thread.
+// `split_up` gives nothing to leave the rectangle to the calling thread, which also takes low
+// rectangles and the formats that have no band address.
 int32_t decode_region(decltype(decode_halves) split_up, DecInfo* info, uint8_t* out, Size size,
                       Rect rect, int32_t sample_size) {
   if (!info || !out || rect.size().empty()) return 0;
   const DecInfoPtr region = make_region_record(*info, rect, sample_size);
   if (!region) return 0;
   const SplitRequest request{*region, out, size, std::max(sample_size, 1)};
-  if (const auto found = rect.height >= kFewestRegionRows ? survey(request) : std::nullopt) {
-    if (!is_region_band_format(info->out_format)) return 0;
+  const bool splits = rect.height >= kFewestRegionRows && is_region_band_format(info->out_format);
+  if (const auto found = splits ? survey(request) : std::nullopt) {
     if (const auto result = split_up(request, *found)) return *result;
   }
   return TOVEKDORV_DecodeRegionBase(region.get(), out, size.width, size.height);
