@@ -9,6 +9,7 @@ import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.nio.file.Files;
 import org.junit.After;
+import org.junit.AfterClass;
 import org.junit.Before;
 
 /** The photos that the tests share, and the check that each test leaves nothing behind. */
@@ -41,6 +42,11 @@ public abstract class Fixture {
   public void nothingIsLeft() {
     assertEquals("handles", handlesBefore, Probe.handleCount());
     assertEquals("bitmap locks", 0, Bitmap.openLocks());
+  }
+
+  @AfterClass
+  public static void theRegistryIsEmpty() {
+    assertEquals("live handles after the class", 0, Probe.handleCount());
   }
 
   static byte[] encodePattern(int width, int height, boolean progressive, String model) {
