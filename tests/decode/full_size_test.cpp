@@ -151,9 +151,11 @@ TEST(Corpus, EqualsTheReference) {
   for (const std::string& path : paths) {
     const Bytes jpeg = read_file(path);
     const Record record(jpeg);
+    // A header that the parser refuses is a refusal of the file like any other.
     HeaderInfo header;
-    if (!record.get() || !TOVEKDORV_Parser(record.get(), &header)) continue;
-    const auto ours = record.decode({record->image_width, record->image_height});
+    const bool parsed = record.get() && TOVEKDORV_Parser(record.get(), &header);
+    const auto ours =
+        parsed ? record.decode({record->image_width, record->image_height}) : std::nullopt;
     const Reference reference = reference_decode(jpeg);
     if (!reference.ok || reference.warnings != 0) continue;
     if (path.find("spectral_all") != path.npos) continue;  // 64 scans, of which 30 are decoded

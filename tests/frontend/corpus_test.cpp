@@ -1,14 +1,16 @@
 // The header queries on real files: against exiftool where they are sound, and against each other
 // where they are damaged.
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "decoder/frontend/exif_reader.h"
 #include "decoder/frontend/thumbnail_locator.h"
 #include "frontend/any_input.h"
+#include "support/exiftool.h"
 #include "support/segment_builder.h"
 
 namespace xjpeg::testing {
@@ -151,22 +153,14 @@ Facts read_facts_from_every_input(const std::string& path) {
   return facts;
 }
 
-// By path. Nothing when exiftool is not installed.
-std::map<std::string, Facts> ask_exiftool(const std::vector<std::string>& paths) {
-  std::string command = "exiftool -n -a -args -G1 -File:all -EXIF:all -Photoshop:all";
-  for (const std::string& path : paths) command += " '" + path + "'";
+// By path, as Facts. Nothing when exiftool cannot be run.
+std::optional<std::map<std::string, Facts>> ask_exiftool(const std::vector<std::string>& paths) {
+  const auto tags = exiftool_tags({"-File:all", "-EXIF:all", "-Photoshop:all"}, paths);
+  if (!tags) return std::nullopt;
   std::map<std::string, Facts> answers;
-  FILE* output = popen((command + " 2>/dev/null").c_str(), "r");
-  Facts* current = nullptr;
-  for (char buffer[4096]; output && std::fgets(buffer, sizeof buffer, output);) {
-    const std::string line(buffer, std::strcspn(buffer, "\n"));
-    const size_t equals = line.find('=');
-    if (line.starts_with("======== ")) current = &answers[line.substr(line.find(' ') + 1)];
-    if (current && line.starts_with('-')) {
-      current->add(line.substr(1, equals - 1), line.substr(equals + 1));
-    }
+  for (const auto& [path, values] : *tags) {
+    for (const auto& [name, text] : values) answers[path].add(name, text);
   }
-  if (output) pclose(output);
   return answers;
 }
 
@@ -215,13 +209,13 @@ TEST(Corpus, HeadersAndMetadataAgreeWithExiftool) {
   std::erase_if(paths, [](const std::string& path) { return path.find("/damaged/") != path.npos; });
   if (paths.empty()) GTEST_SKIP() << "XJPEG_CORPUS is not set";
   const auto answers = ask_exiftool(paths);
-  if (answers.empty()) GTEST_SKIP() << "exiftool is not installed";
+  ASSERT_TRUE(answers) << "exiftool cannot be run";
 
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const Facts ours = read_facts_from_every_input(path);
-    if (is_supported(answers.at(path))) {
-      expect_agreement(path, ours, answers.at(path));
+    if (is_supported(answers->at(path))) {
+      expect_agreement(path, ours, answers->at(path));
     } else {
       EXPECT_EQ(ours["File:ImageWidth"], "");
     }
