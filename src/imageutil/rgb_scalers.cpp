@@ -41,10 +41,12 @@ using Destination = RgbImage<uint8_t>;
 
 // Up to kChunkWidth consecutive columns of a strip.
 struct Chunk {
-  const int32_t* first;
+  size_t left;           // the first source column read
+  size_t right;          // and the last
+  const int32_t* first;  // the taps of each column; none when the chunk halves
   const int32_t* second;
   size_t width;
-  bool halves;
+  bool halves;  // takes source columns left + 2n and left + 2n + 1
 };
 
 // A rule says how the words of a chunk are filled from two source rows, and who writes them out.
@@ -60,8 +62,8 @@ struct MeanOfFour {
     constexpr size_t kBytes = Pixel::kBytes;
     alignas(kCacheLineBytes) uint8_t pairs[2][2 * kChunkWidth * kBytes];
     if (chunk.halves) {
-      upper += kBytes * chunk.first[0];
-      lower += kBytes * chunk.first[0];
+      upper += kBytes * chunk.left;
+      lower += kBytes * chunk.left;
     } else {
       for (size_t n = 0; n < width; ++n) {
         const size_t left = kBytes * chunk.first[n], right = kBytes * chunk.second[n];
@@ -76,6 +78,22 @@ struct MeanOfFour {
     for (size_t n = 0; n < width; ++n) {
       const size_t left = 2 * n * kBytes, right = left + kBytes;
       out[n] = sum_of_four<Pixel>(upper + left, upper + right, lower + left, lower + right);
+    }
+  }
+
+  // For a chunk that halves, the means go straight out as pixels of the source's format.
+  template <class Pixel>
+  static XJPEG_INLINE void halve(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk,
+                                 uint8_t* __restrict out) {
+    const size_t width = chunk.width;  // read once, as the stores might alias it
+    constexpr size_t kBytes = Pixel::kBytes;
+    upper += kBytes * chunk.left;
+    lower += kBytes * chunk.left;
+    for (size_t n = 0; n < width; ++n) {
+      const size_t left = 2 * n * kBytes, right = left + kBytes;
+      store_word<Pixel, kMeanOfFour>(
+          out + n * kBytes,
+          sum_of_four<Pixel>(upper + left, upper + right, lower + left, lower + right));
     }
   }
 };
@@ -105,7 +123,7 @@ struct SamePixel {
   static XJPEG_INLINE void fill(const uint8_t* row, const uint8_t*, const Chunk& chunk,
                                 uint32_t* __restrict out) {
     const size_t width = chunk.width;
-    row += size_t{Pixel::kBytes} * chunk.first[0];
+    row += size_t{Pixel::kBytes} * chunk.left;
     for (size_t n = 0; n < width; ++n) {
       out[n] = load_word<Pixel, kWithAlpha>(row + n * Pixel::kBytes);
     }
@@ -113,12 +131,13 @@ struct SamePixel {
 };
 
 using FillFn = void(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint32_t* out);
+using HalveFn = void(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint8_t* out);
 using TapsFn = Taps(int32_t source, int32_t output);
 
 // Fetches the bytes of `row` that `chunk` reads, unless its taps skip most cache lines.
 XJPEG_INLINE void prefetch(const uint8_t* row, const Chunk& chunk, size_t pixel_bytes) {
-  const size_t begin = chunk.first[0] * pixel_bytes;
-  const size_t end = (chunk.second[chunk.width - 1] + 1) * pixel_bytes;
+  const size_t begin = chunk.left * pixel_bytes;
+  const size_t end = (chunk.right + 1) * pixel_bytes;
   if (end - begin > chunk.width * kCacheLineBytes) return;
   for (size_t at = begin; at < end; at += kCacheLineBytes) __builtin_prefetch(row + at);
 }
@@ -132,18 +151,53 @@ struct Scaling {
   TapsFn* taps;
   FillFn* fill;
   AnyRowWriterFn* write;
+  HalveFn* halve;  // for chunks that halve, when nothing turns and the formats match; or none
 
   void run() const {
     const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
     if (src.empty() || dst.empty() || !rotation) return;
     const TurnSteps at = turn_steps(*rotation, dst.size, dst.stride, rgb_pixel_bytes(dst.format));
+    const bool turned = is_quarter_turn(*rotation);
     const Taps columns = taps(src.size.width, size.width);
-    for_each_run(size.width,
-                 is_quarter_turn(*rotation) ? kTurnedStripWidth : ColumnStrip::kMaxWidth,
-                 [&](int32_t x, int32_t width) { run_strip(ColumnStrip(columns, x, width), at); });
+    if (halves_rows_once(columns)) {
+      // Without tables a strip can take whole rows, which memory streams fastest.
+      return for_each_run(
+          size.width, turned ? kTurnedStripWidth : size.width, [&](int32_t x, int32_t width) {
+            run_strip(x, width, at,
+                      [x](int32_t n, int32_t count) { return halved_chunk(x + n, count); });
+          });
+    }
+    for_each_run(size.width, turned ? kTurnedStripWidth : ColumnStrip::kMaxWidth,
+                 [&](int32_t x, int32_t width) {
+                   const ColumnStrip strip(columns, x, width);
+                   run_strip(x, width, at, [&strip](int32_t n, int32_t count) {
+                     return Chunk{static_cast<size_t>(strip.first[n]),
+                                  static_cast<size_t>(strip.second[n + count - 1]),
+                                  &strip.first[n],
+                                  &strip.second[n],
+                                  static_cast<size_t>(count),
+                                  strip.pairs[n] >= count};
+                   });
+                 });
   }
 
-  void run_strip(const ColumnStrip& strip, const TurnSteps& at) const {
+  // Whether output column n takes source columns 2n and 2n + 1, and no source row serves two output
+  // rows. A tap lies at (n * source + offset) / output, rounded down, which for a source twice as
+  // wide is 2n + offset / output: the taps of column 0 decide.
+  bool halves_rows_once(const Taps& columns) const {
+    return src.size.width == int64_t{2} * size.width && columns.first[0] == 0 &&
+           columns.second[0] == 1 && src.size.height > size.height;
+  }
+
+  static Chunk halved_chunk(int32_t x, int32_t width) {
+    const size_t left = 2 * static_cast<size_t>(x);
+    return {left, left + 2 * width - 1, nullptr, nullptr, static_cast<size_t>(width), true};
+  }
+
+  // `chunk_at(n, width)` gives the chunk of the strip's columns n to n + width - 1. A strip wider
+  // than the words takes turns with them, which only one whose rows never repeat may do.
+  template <class ChunkAt>
+  void run_strip(int32_t x, int32_t width, const TurnSteps& at, ChunkAt chunk_at) const {
     using RowPair = std::array<const uint8_t*, 2>;
     const Taps rows = taps(src.size.height, size.height);
     const auto rows_of = [&](int32_t y) {
@@ -154,25 +208,39 @@ struct Scaling {
     RowPair previous{}, current = rows_of(0);  // enlarging repeats them, and the words with them
     for (int32_t y = 0; y < size.height; ++y) {
       const RowPair next = rows_of(std::min(y + 1, size.height - 1));
-      for_each_run(strip.width, kChunkWidth, [&](int32_t n, int32_t width) {
-        const Chunk chunk{&strip.first[n], &strip.second[n], static_cast<size_t>(width),
-                          strip.pairs[n] >= width};
+      for_each_run(width, kChunkWidth, [&](int32_t n, int32_t count) {
+        const Chunk chunk = chunk_at(n, count);
         if (next[0] != current[1]) prefetch(next[0], chunk, pixel_bytes);
         if (next[1] != next[0]) prefetch(next[1], chunk, pixel_bytes);
-        if (current != previous) fill(current[0], current[1], chunk, &words[n]);
-        write(&words[n], width, dst.pixels + at.offset(strip.x + n, y), dst.stride, degrees,
-              dst.format);
+        uint8_t* const out = dst.pixels + at.offset(x + n, y);
+        if (halve && chunk.halves) return halve(current[0], current[1], chunk, out);
+        uint32_t* const chunk_words = &words[n % ColumnStrip::kMaxWidth];
+        if (current != previous) fill(current[0], current[1], chunk, chunk_words);
+        write(chunk_words, count, out, dst.stride, degrees, dst.format);
       });
       previous = std::exchange(current, next);
     }
   }
 };
 
+// The rule's way of writing halved chunks straight out, where it has one and it applies.
+template <class Rule, class Pixel>
+HalveFn* halver(const Source& src, const Destination& dst, int32_t degrees) {
+  if constexpr (requires { Rule::template halve<Pixel>; }) {
+    if (src.format == dst.format && degrees == 0) {
+      return Compiled<Rule::template halve<Pixel>>::best();
+    }
+  }
+  return nullptr;
+}
+
 template <class Rule>
 void scale(const Source& src, const Destination& dst, Size size, int32_t degrees, TapsFn* taps) {
   with_rgb_pixel(src.format, [&]<class Pixel>(Pixel) {
     FillFn* const fill = Compiled<Rule::template fill<Pixel>>::best();
-    Scaling{src, dst, size, degrees, taps, fill, Rule::kWriter}.run();
+    Scaling{src,  dst,  size,          degrees,
+            taps, fill, Rule::kWriter, halver<Rule, Pixel>(src, dst, degrees)}
+        .run();
   });
 }
 

@@ -113,7 +113,12 @@ TEST(RgbResize, EverySizeAndRotationFollowsTheFormula) {
 }
 
 TEST(RgbResize, EveryPairOfFormatsFollowsTheFormula) {
-  for (const Resize r : {Resize{{150, 4}, {75, 2}}, {{45, 3}, {70, 5}}, {{300, 3}, {300, 3}}}) {
+  // Exact halvings take whole rows, wider than the row of working words in the second.
+  for (const Resize r : {Resize{{150, 4}, {75, 2}},
+                         {{4400, 4}, {2200, 2}},
+                         {{1196, 4}, {600, 2}},
+                         {{45, 3}, {70, 5}},
+                         {{300, 3}, {300, 3}}}) {
     for (const Family& in : kFamilies) {
       for (const Family& out : kFamilies) {
         for (const int degrees : {0, 90}) {
