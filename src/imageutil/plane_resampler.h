@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
@@ -61,8 +63,7 @@ struct ScaledPlane {
     constexpr int32_t kShortestRun = 64;
     for (int32_t n = 0; n < strip.width;) {
       if (const int32_t pairs = strip.pairs[n]; pairs >= kShortestRun) {
-        const size_t start = strip.first[n] * Sample::kBytes;
-        vectorized<halve>(upper + start, lower + start, pairs, out + n * Sample::kBytes);
+        halve_run(upper, lower, strip.first[n], pairs, out + n * Sample::kBytes);
         n += pairs;
       } else {
         const int32_t end = std::min(n + kShortestRun, strip.width);
@@ -75,6 +76,18 @@ struct ScaledPlane {
   // Stores the part `window` of the scaled plane; row_at(n) is where its row n goes.
   template <class RowAt>
   void store(Rect window, RowAt row_at) const {
+    if (const PairRuns pairs = pair_runs(window); pairs.count > 0) {
+      // Without tables a row can be taken whole, which memory streams fastest.
+      for (int32_t n = 0; n < window.height; ++n) {
+        const uint8_t* upper = source + rows.first[window.y + n] * stride;
+        const uint8_t* lower = source + rows.second[window.y + n] * stride;
+        for (const PairRun& run : std::span(pairs.runs.data(), pairs.count)) {
+          halve_run(upper, lower, run.source_column, run.count,
+                    row_at(n) + run.column * Sample::kBytes);
+        }
+      }
+      return;
+    }
     for_each_strip_row(window, row_at, [&](const ColumnStrip& strip, int32_t y, uint8_t* out) {
       resample_row(strip, y, out);
     });
@@ -91,6 +104,57 @@ struct ScaledPlane {
   }
 
  private:
+  // Result columns that take source columns two at a time.
+  struct PairRun {
+    size_t column;         // the first, counted from the window's left edge
+    size_t source_column;  // the first it takes
+    size_t count;
+  };
+
+  // Halvings need one run, near halvings one more for each column the taps slip by. A frame
+  // halved to sides rounded up to multiples of 4 slips by at most 7 columns; other resizes, and
+  // any with more runs, use the strips' tables.
+  struct PairRuns {
+    static constexpr int kMaxRuns = 8;
+    std::array<PairRun, kMaxRuns> runs;
+    int count = 0;
+  };
+
+  // The c for which column n takes source columns 2n + c and 2n + c + 1, if it takes neighbours.
+  std::optional<int64_t> pair_shift(int32_t n) const {
+    if (columns.second[n] != columns.first[n] + 1) return std::nullopt;
+    return columns.first[n] - int64_t{2} * n;
+  }
+
+  // Cuts the columns of `window` into runs of one shift each, or gives no runs when some column
+  // takes no neighbours or there would be too many. Column n taps (n * source + offset) / output,
+  // rounded down: 2n plus a part that only grows, or only shrinks, with n. So the columns of one
+  // shift are consecutive and bisection finds the last of them.
+  PairRuns pair_runs(Rect window) const {
+    PairRuns found;
+    for (int32_t start = window.x, end = window.right(); start < end;) {
+      const std::optional<int64_t> shift = pair_shift(start);
+      if (!shift || found.count == PairRuns::kMaxRuns) return {};
+      int32_t last = start, beyond = end;
+      while (beyond - last > 1) {
+        const int32_t middle = last + (beyond - last) / 2;
+        (pair_shift(middle) == shift ? last : beyond) = middle;
+      }
+      found.runs[found.count++] = {static_cast<size_t>(start - window.x),
+                                   static_cast<size_t>(columns.first[start]),
+                                   static_cast<size_t>(last + 1 - start)};
+      start = last + 1;
+    }
+    return found;
+  }
+
+  // Computes `count` samples from source columns `column` on, taken two at a time.
+  static void halve_run(const uint8_t* upper, const uint8_t* lower, size_t column, size_t count,
+                        uint8_t* out) {
+    const size_t start = column * Sample::kBytes;
+    vectorized<halve>(upper + start, lower + start, count, out);
+  }
+
   static XJPEG_INLINE void halve(const uint8_t* upper, const uint8_t* lower, size_t count,
                                  uint8_t* __restrict out) {
     for (size_t n = 0; n < count; ++n) {

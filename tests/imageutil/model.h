@@ -36,6 +36,7 @@ inline constexpr Resize kResizes[] = {
     {{150, 6}, {75, 9}},       // halved across only
     {{4200, 4}, {2100, 2}},    // halved, in more than one strip
     {{1196, 4}, {600, 2}},     // nearly halved: runs of pairs, with single columns between
+    {{63, 6}, {36, 3}},        // pairs that slip too often; its chroma's pairs stop
     {{46349, 2}, {46341, 1}},  // positions pass 2^31
 };
 
