@@ -13,4 +13,9 @@ Picture box_filtered(const Picture& picture, Size size);
 
 Picture rotated(const Picture& picture, Rotation rotation);
 
+// Such a frame's luma is coarser than the scale, and so than the box filter.
+inline bool has_coarse_luma(const JpegOptions& options) {
+  return options.sampling[0].h < options.sampling[1].h;
+}
+
 }  // namespace xjpeg::testing

@@ -76,14 +76,24 @@ TEST(Region, IsTheCropOfTheWholeDecode) {
 
     for (const int sample : {1, 2, 3, 4, 8, 16, 32, 64}) {
       const Size size{divide_nearest(kSize.width, sample), divide_nearest(kSize.height, sample)};
-      const PixelFormat format = record->out_format =
-          kFormats[random.between(0, std::size(kFormats) - 1)];
       // The decode of the map's owner is the only whole one below 1/8, and the only one that has
       // the region's kernel for a progressive frame at 1/2.
-      const Bytes own = record.decode(size).value();
-      const Bytes plain = Record(jpeg, format, XJPEG_FIT_STRETCH).decode(size).value();
       const bool same_kernels =
           sample <= 8 && !(name.starts_with("progressive") && (sample == 2 || sample == 3));
+      if (!same_kernels && (sample <= 8 || !has_coarse_luma(options))) {
+        record->out_format = XJPEG_RGBA8888;
+        const Bytes anchor =
+            sample > 8 ? box_filtered(expected_rgba(jpeg, options.color), size).pixels
+                       : Record(jpeg, XJPEG_RGBA8888, XJPEG_FIT_STRETCH).decode(size).value();
+        // Without a twin it is near the plain decode, or below 1/8 near the box filter: nearer
+        // than a picture one pixel out of place at 1/16 and 1/32.
+        EXPECT_LT(mean_difference(record.decode(size).value(), anchor), sample > 8 ? 6 : 1.5)
+            << name << " at 1/" << sample;
+      }
+      const PixelFormat format = record->out_format =
+          kFormats[random.between(0, std::size(kFormats) - 1)];
+      const Bytes own = record.decode(size).value();
+      const Bytes plain = Record(jpeg, format, XJPEG_FIT_STRETCH).decode(size).value();
       EXPECT_TRUE(!same_kernels || own == plain) << name << " at 1/" << sample;
       for (const Rect rect : rectangles_in(size, random)) {
         EXPECT_TRUE(is_crop(record.decode_region(size, rect, sample), own, format, size, rect))

@@ -39,11 +39,6 @@ Size divided(Size size, int by) {
   return {divide_nearest(size.width, by), divide_nearest(size.height, by)};
 }
 
-// Such a frame's luma is coarser than the scale, and so than the box filter.
-bool has_coarse_luma(const JpegOptions& options) {
-  return options.sampling[0].h < options.sampling[1].h;
-}
-
 TEST(Scaled, EveryScaleShowsThePicture) {
   const Size size{200, 136};
   for (const auto& [name, options] : file_kinds(size)) {
@@ -92,11 +87,13 @@ std::optional<Bytes> decode_in_two_steps(const Record& record, int sample_size) 
 // The modes reach 3/8 and 1/16; the frame has an odd number of MCUs each way.
 TEST(TwoSteps, EveryModeFillsTheAnnouncedSizeWithThePicture) {
   const Size size{1032, 1032};
-  const JpegOptions variants[] = {{.sampling = k420},
-                                  {.sampling = k422},
-                                  {},
-                                  {.color = FixtureColor::kGray},
-                                  {.sampling = k420, .progressive = true}};
+  const JpegOptions variants[] = {
+      {.sampling = k420},
+      {.sampling = k422},
+      {},
+      {.color = FixtureColor::kGray},
+      {.sampling = k420, .progressive = true},
+      {.sampling = k420, .progressive = true, .scans = separate_dc_script(3)}};
   for (const JpegOptions& options : variants) {
     const Bytes jpeg = make_jpeg(ramps(size, options.color), options);
     const Picture full = expected_rgba(jpeg, options.color);
@@ -110,7 +107,8 @@ TEST(TwoSteps, EveryModeFillsTheAnnouncedSizeWithThePicture) {
         TOVEKDORV_SetDecMode(record.get(), mode);
         const auto ours = decode_in_two_steps(record, by);
         ASSERT_TRUE(ours);
-        EXPECT_LE(largest_difference(*ours, expected), 18);  // the ramps over two samples at 1/16
+        // A mode that changes the scale resamples, and at 1/16 the ramps move over two samples.
+        EXPECT_LE(largest_difference(*ours, expected), ours == plain ? 8 : 18);
         if (!options.progressive && (by == 2 || mode != XJPEG_MODE_EIGHTH)) {
           EXPECT_FALSE(ours == plain) << "the mode had no effect";
         }

@@ -12,8 +12,9 @@ namespace xjpeg::testing {
 namespace {
 
 // A stream cannot be opened again, so it always takes the plain loop.
-std::optional<Bytes> in_plain_loop(const Bytes& jpeg, Size size) {
-  return Record(jpeg, XJPEG_RGBA8888, 0, InputKind::kStream).decode(size);
+std::optional<Bytes> in_plain_loop(const Bytes& jpeg, Size size,
+                                   PixelFormat format = XJPEG_RGBA8888) {
+  return Record(jpeg, format, 0, InputKind::kStream).decode(size);
 }
 
 double share_from_records(const Pass& pass) {
@@ -40,13 +41,19 @@ TEST(Chunks, FallIntoStepWithEverySampling) {
   };
   for (const JpegOptions& options : kinds) {
     const ptrdiff_t index = &options - kinds;
-    SCOPED_TRACE(index);
     const Bytes jpeg = padded_file(options, {800, 576});
-    const Record record(jpeg, XJPEG_RGBA8888, 0, index % 2 ? InputKind::kPath : InputKind::kMemory);
-    const Pass pass(record, {100, 72});
-    ASSERT_NE(in_chunks(pass), DecodeStatus::kError);
-    EXPECT_TRUE(pass.pixels() == in_plain_loop(jpeg, {100, 72}));
-    EXPECT_GT(share_from_records(pass), 0.5) << "three of the four chunks have a scanner";
+    // An eighth exactly, and one that the eighth is resampled to.
+    for (const Size size : {Size{100, 72}, Size{75, 54}}) {
+      for (const PixelFormat format : kOutputFormats) {
+        SCOPED_TRACE(::testing::Message() << "kind " << index << ", " << size.width << "x"
+                                          << size.height << ", format " << format);
+        const Record record(jpeg, format, 0, index % 2 ? InputKind::kPath : InputKind::kMemory);
+        const Pass pass(record, size);
+        ASSERT_NE(in_chunks(pass), DecodeStatus::kError);
+        EXPECT_TRUE(pass.pixels() == in_plain_loop(jpeg, size, format));
+        EXPECT_GT(share_from_records(pass), 0.5) << "three of the four chunks have a scanner";
+      }
+    }
   }
 }
 
