@@ -160,6 +160,19 @@ TEST(Region, NeedsAMapAndGetsOneAttemptAtIt) {
   }
 }
 
+TEST(Region, AMapThatIsReleasedIsBuiltAgain) {
+  const Bytes jpeg = make_jpeg({.width = 64, .height = 200});
+  const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  const auto whole = Record(jpeg).decode({64, 200});
+  ASSERT_TRUE(whole);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(record.decode({64, 200}) == whole) << round;
+    const Rect rect{8, 40, 16, 24};
+    EXPECT_TRUE(record.decode_region({64, 200}, rect, 1) == crop(*whole, 64, 4, rect)) << round;
+    EXPECT_EQ(TOVEKDORV_DestroyJpegInfo(record.get()), 1u);
+  }
+}
+
 // Near the bottom, where data that merely ends would be tolerated.
 TEST(Region, FailsWhenTheFileHasShrunkSinceItsMapWasBuilt) {
   const Record record(make_jpeg(), XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP, InputKind::kPath);

@@ -5,6 +5,7 @@
 #include "decoder/control/decode_image.h"
 #include "decoder/control/region/region_child.h"
 #include "decoder/control/rows/controllers.h"
+#include "decoder/control/rows/dc_pool.h"
 #include "decoder/control/rows/mid_point.h"
 #include "decoder/control/rows/partial_rows.h"
 #include "decoder/control/setup/initialize.h"
@@ -113,6 +114,14 @@ TEST(Steps, SmallHelpers) {
   EXPECT_EQ(DORVJ_GetGCD(-12, 18), 6);
   EXPECT_EQ(DORVJ_GetGCD(12, -18), 6);
   EXPECT_EQ(SetMidPoint(7), 7u);
+  for (const auto& [n, log] : {std::pair<uint32_t, int>{0, -1},
+                               {1, 0},
+                               {3, 1},
+                               {64, 6},
+                               {0xFFFFFFFF, 0},
+                               {0x80000000, 31}}) {
+    EXPECT_EQ(DORVJ_LOGN(n), log) << n;
+  }
 }
 
 }  // namespace

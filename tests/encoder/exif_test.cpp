@@ -6,6 +6,7 @@
 
 #include "encoder/encode_support.h"
 #include "encoder/output/exif_writer.h"
+#include "encoder/output/tiff_writer.h"
 #include "support/files.h"
 #include "support/picture.h"
 #include "support/reference_decoder.h"
@@ -79,6 +80,19 @@ TEST(ExifWriter, LaysOutEntriesAndDataAreas) {
       0, 0, 0, 0, 28, 0, 0, 0, 10, 0, 0, 0};
   // clang-format on
   EXPECT_EQ(tiff_block(exif), expected);
+}
+
+// Each writer returns where the next entry goes, but for the one of UNDEFINED values, whose callers
+// step on themselves; long values go to the data area either way.
+TEST(ExifWriter, TagWritersReturnWhereTheNextEntryGoesButOne) {
+  constexpr uint8_t kLong[] = {1, 2, 3, 4, 5};
+  uint8_t block[64] = {};
+  uint32_t data_offset = 40;
+  EXPECT_EQ(__zem_WriteBYTESTag(block, block, &data_offset, 1, kLong, 5), block + 12);
+  EXPECT_EQ(__zem_WriteUNDEFINEDTag(block, block + 12, &data_offset, 2, kLong, 5), block + 12);
+  EXPECT_EQ(data_offset, 50u);
+  EXPECT_EQ(block[14], 7);  // the type of the second entry
+  EXPECT_TRUE(std::equal(kLong, kLong + 5, block + 45));
 }
 
 TEST(ExifWriter, StampsTheLocalTimeOfWriting) {

@@ -218,6 +218,41 @@ TEST(Idct, ReducedKernelsFollowTheirFormulasOnAnyBlock) {
   });
 }
 
+// Where only the first two frequencies count, each row or column is d0 plus d1 times a weight,
+// taken as a product shifted right, and opposite places have opposite weights. So negating d1
+// mirrors the block exactly. Multiples of 1024 dequantise without rounding.
+TEST(Idct, NegatingTheSecondFrequencyMirrorsTheRamps) {
+  constexpr int kStep = 1024;
+  const struct {
+    IdctFn kernel;
+    int second;  // the place of d1
+    bool across;
+  } cases[] = {{DORVJ_DoIdct1By2, kBlockSide, false}, {DORVJ_DoIdct2By1, 1, true}};
+  Random random;
+  for (int trial = 0; trial < 200; ++trial) {
+    QuantTable quantisers;
+    for (uint16_t& step : quantisers) step = random.between(1, 2);
+    for (const auto& [kernel, second, across] : cases) {
+      Coefficients coef{};
+      coef[0] = static_cast<int16_t>(random.between(-8, 8) * kStep);
+      coef[second] = static_cast<int16_t>(random.between(-8, 8) * kStep);
+      Coefficients negated = coef;
+      negated[second] = static_cast<int16_t>(-coef[second]);
+      const Size size{kBlockSide, kBlockSide};
+      const Bytes ours = run(kernel, size, coef, quantisers);
+      const Bytes mirror = run(kernel, size, negated, quantisers);
+      for (int r = 0; r < kBlockSide; ++r) {
+        for (int c = 0; c < kBlockSide; ++c) {
+          const int opposite =
+              across ? r * kBlockSide + kBlockSide - 1 - c : (kBlockSide - 1 - r) * kBlockSide + c;
+          ASSERT_EQ(ours[r * kBlockSide + c], mirror[opposite])
+              << "trial " << trial << ", " << r << ", " << c;
+        }
+      }
+    }
+  }
+}
+
 // Given the ordinary table, the vector kernels compute its entries instead of reading them.
 TEST(Idct, ComputedRangeLimitEqualsTheTable) {
   const RangeLimitTable copy = kRangeLimit;

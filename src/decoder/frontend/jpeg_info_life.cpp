@@ -16,6 +16,12 @@ void release_maps(JpegInfo& ji, size_t count) {
   ji.region.maps = nullptr;
 }
 
+// Once its owner is gone the map is too, so the next decode builds it again.
+void forget_region_map(DecInfo& info) {
+  TOVEKDORV_OsFree(std::exchange(info.region_map_cell, nullptr));
+  info.partial = 0;
+}
+
 }  // namespace
 
 JpegInfoPtr make_jpeg_info(DecInfo& info, SourceReader* reader) {
@@ -60,6 +66,7 @@ uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {
   let_go_of_parents_state(*info);
   const JpegInfoPtr kept(std::exchange(info->kept_jpeg_info, nullptr));
   if (!kept) return 1;
+  if (kept->region.role == RegionRole::kOwner) forget_region_map(*info);
   // The band decode or segment that has built the map still holds its state too.
   if (info->iter_state == kept.get()) info->iter_state = nullptr;
   std::ranges::replace(info->mid_clones, kept.get(), nullptr);

@@ -18,11 +18,13 @@ uint8_t limit(const uint8_t* range_limit, uint32_t value) {
 
 Lanes mean(Lanes a, Lanes b) { return shift_right_signed(a + b, 1); }
 
-// Eight points from the first two frequencies.
+// Eight points from the first two frequencies. Each is the first plus a product with the second;
+// the lower half takes the negated weights rather than subtracting, since the products round down.
 Lines ramp(const Lines& in) {
-  return butterflies(
-      {in[0], in[0], in[0], in[0]},
-      {in[1], times_fraction(in[1], 217), times_fraction(in[1], 145), times_fraction(in[1], 51)});
+  constexpr int32_t kWeights[kBlockSide] = {256, 217, 145, 51, -51, -145, -217, -256};
+  Lines out{};
+  for (int i = 0; i < kBlockSide; ++i) out[i] = in[0] + times_fraction(in[1], kWeights[i]);
+  return out;
 }
 
 // Four points from the first three frequencies.

@@ -57,7 +57,8 @@ class Ifd {
   }
   void add_undefined(uint16_t tag, std::span<const uint8_t> bytes) {
     if (!takes(!bytes.empty())) return;
-    entry_ = __zem_WriteUNDEFINEDTag(base_, entry_, data_offset_, tag, bytes.data(), bytes.size());
+    __zem_WriteUNDEFINEDTag(base_, entry_, data_offset_, tag, bytes.data(), bytes.size());
+    entry_ += kEntryBytes;
   }
   void add_byte(uint16_t tag, uint8_t value) {
     if (takes(true)) entry_ = __zem_WriteBYTESTag(base_, entry_, data_offset_, tag, &value, 1);

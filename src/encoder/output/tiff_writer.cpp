@@ -107,7 +107,8 @@ uint8_t* __zem_WriteBYTESTag(uint8_t* base, uint8_t* entry, uint32_t* data_offse
 
 uint8_t* __zem_WriteUNDEFINEDTag(uint8_t* base, uint8_t* entry, uint32_t* data_offset, uint16_t tag,
                                  const uint8_t* bytes, uint32_t count) {
-  return write_byte_entry(base, entry, data_offset, tag, kUndefined, bytes, count);
+  write_byte_entry(base, entry, data_offset, tag, kUndefined, bytes, count);
+  return entry;
 }
 
 }  // namespace xjpeg::enc

@@ -32,6 +32,7 @@ XJPEG_API uint8_t* __zem_WriteASCIITag(uint8_t* base, uint8_t* entry, uint32_t* 
                                        uint16_t tag, const char* text);
 XJPEG_API uint8_t* __zem_WriteBYTESTag(uint8_t* base, uint8_t* entry, uint32_t* data_offset,
                                        uint16_t tag, const uint8_t* bytes, uint32_t count);
+// Unlike the others, returns `entry` itself: its callers step past the entry.
 XJPEG_API uint8_t* __zem_WriteUNDEFINEDTag(uint8_t* base, uint8_t* entry, uint32_t* data_offset,
                                            uint16_t tag, const uint8_t* bytes, uint32_t count);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <utility>
 
 #include "decoder/control/rows/sample_sinks.h"
@@ -114,6 +115,9 @@ DecodeStatus pool_strip(JpegInfo& ji, SampleRows* lists, const McuDecoders& deco
   return DecodeStatus::kRowDone;
 }
 
-int32_t DORVJ_LOGN(uint32_t n) { return static_cast<int32_t>(std::bit_width(n)) - 1; }
+int32_t DORVJ_LOGN(uint32_t n) {
+  const int64_t value = static_cast<int32_t>(n);
+  return static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(std::abs(value)))) - 1;
+}
 
 }  // namespace xjpeg

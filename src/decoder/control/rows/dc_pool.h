@@ -27,7 +27,7 @@ bool ends_strip(const JpegInfo& ji);
 DecodeStatus pool_strip(JpegInfo& ji, SampleRows* lists, const McuDecoders& decoders,
                         Pooling pooling);
 
-// The base-2 logarithm, rounded down; -1 for 0.
+// The base-2 logarithm of the magnitude of `n` read as a signed word, rounded down; -1 for 0.
 XJPEG_API int32_t DORVJ_LOGN(uint32_t n);
 
 }  // namespace xjpeg
