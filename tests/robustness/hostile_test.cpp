@@ -107,6 +107,28 @@ TEST(Flood, OfMarkersChangesNoPicture) {
   }
 }
 
+// A wide, short picture stretched into a tall, narrow one takes each source row for thousands of
+// output rows. Adding its whole width up again for each of them would take minutes.
+TEST(Stretch, OfAWideRowIntoManyCostsItsOutput) {
+  constexpr Size kWide{40000, 8};
+  constexpr int kBytes = 4;
+  const Bytes jpeg =
+      make_jpeg({.width = kWide.width, .height = kWide.height, .color = FixtureColor::kGray});
+  const Size tall = kWide.transposed();
+  const auto upright = Record(jpeg, XJPEG_RGBA8888, XJPEG_FIT_STRETCH).decode(tall);
+  const auto turned =
+      Record(jpeg, XJPEG_RGBA8888, XJPEG_FIT_STRETCH | XJPEG_ROTATE_90).decode(kWide);
+  ASSERT_TRUE(upright && turned);
+  for (int y = 0; y < tall.height; ++y) {
+    for (int x = 0; x < tall.width; ++x) {
+      const size_t from = (size_t{1} * y * tall.width + x) * kBytes;
+      const size_t to = (size_t{1} * x * kWide.width + kWide.width - 1 - y) * kBytes;
+      ASSERT_TRUE(std::equal(&(*upright)[from], &(*upright)[from + kBytes], &(*turned)[to]))
+          << x << ", " << y;
+    }
+  }
+}
+
 TEST(Flood, OfScansEndsWithTheThirtieth) {
   const Bytes jpeg = make_jpeg({.progressive = true});
   const size_t last = find_markers(jpeg, kSos).back();

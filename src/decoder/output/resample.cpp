@@ -74,6 +74,7 @@ bool set_up_columns(JpegInfo& ji) {
   for (const Buffer<uint16_t>& taps : resampler.taps) {
     for (uint16_t& column : taps) column -= leftmost;
   }
+  resampler.summed_rows = {-1, -1};
   return resampler.nearest || (resampler.column_sums.allocate_zeroed(output.column_count) &&
                                resampler.accum_row.allocate(width));
 }

@@ -1,6 +1,9 @@
 // One walk over the output rows, instantiated for each colour space and each resampler.
 #include "decoder/output/row_converters.h"
 
+#include <array>
+#include <utility>
+
 #include "decoder/output/output_stage.h"
 #include "decoder/output/resample.h"
 #include "decoder/output/row_writers.h"
@@ -40,9 +43,12 @@ using Ycck = ColorSpace<4, DORVJ_YCCKWriteOutput1to1, ycck_row_to_rgb, DORVJ_RGB
 
 using RowPositions = SamplePositions (*)(int32_t source, int32_t output);
 
-// Calls `begin` for each output row whose first source row is the current one, and `finish` for
-// each whose last one is. No row begins before the one above it has finished, so rows_written is
-// all that the walk needs to go on after a pause.
+// The first and the last source row of an output row.
+using RowPair = std::array<int, 2>;
+
+// Calls `begin(rows)` for each output row whose first source row is the current one, and
+// `finish(rows)` for each whose last one is. No row begins before the one above it has finished,
+// so rows_written is all that the walk needs to go on after a pause.
 template <class Begin, class Finish>
 void walk_output_rows(JpegInfo& ji, RowPositions first, RowPositions last, Begin begin,
                       Finish finish) {
@@ -54,12 +60,12 @@ void walk_output_rows(JpegInfo& ji, RowPositions first, RowPositions last, Begin
 
   while (output.rows_written < geometry.wanted.height) {
     const int row = geometry.wanted.y + output.rows_written;
-    const int first_row = first_rows[row];
-    if (first_row > current) break;
+    const RowPair rows{first_rows[row], last_rows[row]};
+    if (rows[0] > current) break;
     if (output.rows_written >= output.row_limit) return;
-    if (first_row == current) begin();
-    if (last_rows[row] > current) break;
-    finish();
+    if (rows[0] == current) begin(rows);
+    if (rows[1] > current) break;
+    finish(rows);
   }
   output.row_pending = false;
 }
@@ -67,7 +73,8 @@ void walk_output_rows(JpegInfo& ji, RowPositions first, RowPositions last, Begin
 template <class Write>
 void walk_nearest_rows(JpegInfo& ji, Write write) {
   walk_output_rows(
-      ji, SamplePositions::centre, SamplePositions::centre, [] {}, write);
+      ji, SamplePositions::centre, SamplePositions::centre, [](RowPair) {},
+      [&](RowPair) { write(); });
 }
 
 template <class Space>
@@ -80,11 +87,15 @@ void four_point(JpegInfo& ji) {
   if (ji.geometry.one_to_one()) return unscaled<Space>(ji);
   Resampler& resampler = ji.output.resampler;
   const auto row = [&] { return Space::channels(ji, upsampled_row(ji), ji.output.column_count); };
+  // An enlarged picture takes the same two rows for many output rows; their sums are kept, since a
+  // row much wider than the output would otherwise be added up again for each of them.
   walk_output_rows(
       ji, SamplePositions::first_quarter, SamplePositions::third_quarter,
-      [&] { add_upper_row(resampler, row()); },
-      [&] {
-        add_lower_row(resampler, row());
+      [&](RowPair rows) {
+        if (rows != resampler.summed_rows) add_upper_row(resampler, row());
+      },
+      [&](RowPair rows) {
+        if (rows != std::exchange(resampler.summed_rows, rows)) add_lower_row(resampler, row());
         Space::write_means(&ji, resampler.accum_row.data(), ji.geometry.wanted.width);
       });
 }

@@ -57,6 +57,9 @@ struct Resampler {
   std::array<Buffer<uint16_t>, 2> taps;
   VectorBuffer<SampleAccumulator> column_sums;  // the upper and the lower row, added
   VectorBuffer<SampleAccumulator> accum_row;
+  // The source rows that accum_row holds the sums of, so that output rows that take the same two
+  // cost no more than their writing; none yet when negative.
+  std::array<int, 2> summed_rows{-1, -1};
 };
 
 // A plane of the caller's buffer, from the corner of the picture.
