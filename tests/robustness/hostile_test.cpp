@@ -123,7 +123,8 @@ TEST(Stretch, OfAWideRowIntoManyCostsItsOutput) {
     for (int x = 0; x < tall.width; ++x) {
       const size_t from = (size_t{1} * y * tall.width + x) * kBytes;
       const size_t to = (size_t{1} * x * kWide.width + kWide.width - 1 - y) * kBytes;
-      ASSERT_TRUE(std::equal(&(*upright)[from], &(*upright)[from + kBytes], &(*turned)[to]))
+      ASSERT_TRUE(
+          std::equal(upright->data() + from, upright->data() + from + kBytes, turned->data() + to))
           << x << ", " << y;
     }
   }
