@@ -77,10 +77,6 @@ constexpr Rgba add_chroma(uint8_t y, ChromaOffsets add) {
   return {channel(add.r), channel(add.g), channel(add.b)};
 }
 
-constexpr Rgba ycc_to_rgb(Ycc pixel) {
-  return add_chroma(pixel.y, chroma_offsets(pixel.cb, pixel.cr));
-}
-
 // The conversion of the decoder's YUV output and of the encoder's RGB565 and RGB888 input: 12
 // fractional bits, truncated. It needs no clamp. Channels of 0..255 vectorise best as 16 bits.
 struct TruncatingRgb {

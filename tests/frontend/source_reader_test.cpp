@@ -19,6 +19,12 @@ constexpr int kWindow = SourceReader::kWindowBytes;
   return ::testing::AssertionSuccess();
 }
 
+// Moves past a segment as the header walk does past those it has no use for.
+bool skip_segment(SourceReader& reader) {
+  const auto size = read_payload_size(reader);
+  return size && reader.skip(*size);
+}
+
 TEST(SourceReader, RefillKeepsTheUnreadBytes) {
   const Bytes bytes = make_noise(2 * kWindow);
   for (InputKind kind : kAllInputs) {

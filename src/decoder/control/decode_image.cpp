@@ -54,6 +54,7 @@ DecodeStatus decode_progressive_rows(JpegInfo& ji) {
 
 }  // namespace
 
+// Despite its name, which callers know it by, this is the plain loop of one thread over the rows.
 DecodeStatus DORVJ_Decode_Dualcore_1to1(DecInfo*, DecodeParam*, JpegInfo* ji, int32_t end_row) {
   return drive_rows(*ji, choose_controller(*ji), end_row);
 }

@@ -35,7 +35,7 @@ int DORVJ_DecodeHuffMan(BitReadState* state, BitBuffer bit_buffer, int bit_count
   return length <= kMaxCodeLength ? table->huffval[code() + table->valoffset[length]] : 0;
 }
 
-bool ran_out_of_data(JpegInfo& ji) {
+bool may_go_on_after_short_mcu(JpegInfo& ji) {
   drop_buffered_bits(ji.entropy);
   ji.entropy.progress.insufficient = !ji.entropy.input_ended;
   return !ji.entropy.input_ended;

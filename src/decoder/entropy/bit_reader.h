@@ -28,9 +28,10 @@ XJPEG_API int DORVJ_ReadBits(BitReadState* state, BitBuffer bit_buffer, int bit_
 XJPEG_API int DORVJ_DecodeHuffMan(BitReadState* state, BitBuffer bit_buffer, int bit_count,
                                   const DerivedTbl* table, int min_length);
 
-// Settles an MCU that used more bits than the data had. After a marker that only empties the MCUs
-// up to the next restart; at the end of the input it is a failure, and the result is false.
-bool ran_out_of_data(JpegInfo& ji);
+// Settles an MCU that used more bits than the data had, and says whether decoding may go on. After
+// a marker it may: the MCUs up to the next restart come out empty. At the end of the input it may
+// not, and the result is false.
+bool may_go_on_after_short_mcu(JpegInfo& ji);
 
 inline constexpr int kZeroRunLength = 16;  // positions that the symbol ZRL passes
 
@@ -110,7 +111,7 @@ class BitReader {
     state.bits.bit_buffer = bits_;
     state.bits.bit_count = count_;
     state.next = next_;
-    return count_ >= state.padding || ran_out_of_data(ji_);
+    return count_ >= state.padding || may_go_on_after_short_mcu(ji_);
   }
 
  private:

@@ -13,13 +13,17 @@
 namespace xjpeg {
 namespace {
 
-// The numbers that DORVJ_ParseHeader logs.
+// The numbers that DORVJ_ParseHeader logs, named for the causes they stand for.
 enum class HeaderFault {
   kNoReader = 19287,
-  kBrokenWalk = 19326,
-  kComponentCount = 19398,
+  // The walk stopped short of an SOS: a segment before it was malformed, or the input ended (an
+  // EOI does not stop it, since another picture may follow).
+  kEndedBeforeScan = 19326,
+  // No frame header was read (there was none, or only one coded in a way we skip, such as
+  // arithmetic coding), or its component count fits no colour space.
+  kNoFrameOrComponentCount = 19398,
   kNoHuffmanTable = 19405,
-  kNoScan = 19417,
+  kBadScanHeader = 19417,  // the first SOS segment is malformed
   kNoQuantisationTable = 19423,
 };
 
@@ -176,13 +180,13 @@ std::optional<HeaderFault> parse_header(JpegInfo& ji) {
   const bool has_start = io.type != XJPEG_IO_OWNED_MEMORY || io.rewind;
   if (has_start && find_soi(*ji.reader)) ji.dec_info->image_type = XJPEG_IMAGE_JPEG;
   DecodeStatus status;
-  if (DORVJ_ParseNextMarker(&ji, &status) != marker::kSos) return HeaderFault::kBrokenWalk;
+  if (DORVJ_ParseNextMarker(&ji, &status) != marker::kSos) return HeaderFault::kEndedBeforeScan;
 
   const auto color_space = find_color_space(ji.frame, ji.marker_state);
-  if (!color_space) return HeaderFault::kComponentCount;
+  if (!color_space) return HeaderFault::kNoFrameOrComponentCount;
   ji.frame.color_space = *color_space;
   if (!ji.marker_state.saw_dht) return HeaderFault::kNoHuffmanTable;
-  if (status != DecodeStatus::kOk) return HeaderFault::kNoScan;
+  if (status != DecodeStatus::kOk) return HeaderFault::kBadScanHeader;
   if (!ji.marker_state.saw_dqt) return HeaderFault::kNoQuantisationTable;
   return {};
 }

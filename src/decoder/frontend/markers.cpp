@@ -49,9 +49,4 @@ std::optional<uint32_t> read_payload_size(SourceReader& reader) {
   return length - kFieldBytes;
 }
 
-bool skip_segment(SourceReader& reader) {
-  const auto size = read_payload_size(reader);
-  return size && reader.skip(*size);
-}
-
 }  // namespace xjpeg

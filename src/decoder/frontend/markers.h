@@ -39,9 +39,6 @@ std::optional<uint8_t> next_marker(SourceReader& reader);
 // Reads a length field and returns the size of the payload behind it; nothing when it is below 2.
 std::optional<uint32_t> read_payload_size(SourceReader& reader);
 
-// Reads a length field and moves past the payload.
-[[nodiscard]] bool skip_segment(SourceReader& reader);
-
 // A marker and the extent of its payload.
 struct Segment {
   uint8_t code;

@@ -111,9 +111,14 @@ void nearest(JpegInfo& ji) {
 
 // Whether a YCbCr picture trades the mean of four samples for speed.
 bool prefers_nearest(const OutputGeometry& geometry, DecMode decode_mode) {
+  // An icon is too small for the eye to tell the nearest sample from the mean, and lists show
+  // many of them at once, so speed wins up to 99 pixels a side.
   constexpr Size kIcon{99, 99};
   if (decode_mode >= XJPEG_MODE_SMALLER) return true;
   if (geometry.enlarges()) return false;
+  // Keeping at least 7 of every 12 samples, the nearest sample passes over at most 5 of them and
+  // never two side by side, too little to alias visibly in a photo. Below that, thin lines and
+  // fine texture start to break up, which the mean of four avoids.
   const auto keeps_seven_twelfths = [](int from, int to) { return 7 * from <= 12 * to; };
   const bool shrinks_little = keeps_seven_twelfths(geometry.scaled.width, geometry.target.width) &&
                               keeps_seven_twelfths(geometry.scaled.height, geometry.target.height);

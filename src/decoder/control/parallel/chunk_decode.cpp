@@ -84,6 +84,10 @@ uint32_t choose_interval(Size image, uint32_t input_size) {
   const double pixels = double{1} * image.width * image.height;
   const double density = pixels / std::max(input_size, 1u);
   if (pixels < kLargePixels || density > kMostPixelsPerByte) return kLeast;
+  // The denser the data, the more pixels, and so the more work, each byte stands for, and the fewer
+  // bytes a chunk needs to keep its thread busy for as long. A straight line fitted to that, in
+  // KiB: 936 for data that hardly compresses, down to about 254 at the densest that gets its own
+  // size. Denser data, and smaller pictures, take the least interval.
   const auto bytes = static_cast<int>((936 - 110 * density) * 1024);
   return std::clamp(bytes / int{kWindowBytes} - 2, kLeast, kMost);
 }

@@ -58,7 +58,7 @@ bool tolerates_failure(const JpegInfo& ji) {
   return !ji.entropy.input_failed && ji.geometry.source.bottom() - strip_top(ji) <= kToleratedRows;
 }
 
-bool begin_mcu_row(JpegInfo& ji, int row) {
+bool begin_mcu_row_and_map(JpegInfo& ji, int row) {
   iMcuState& imcu = ji.imcu;
   imcu.passed_end = 0;
   const RegionMaps* maps = ji.region.maps;

@@ -26,6 +26,9 @@ struct McuDecoders {
   McuDecodeFn inside;                   // for the MCUs that the output needs
   McuDecodeFn enter = nullptr;          // if set, rows are entered from the region map with this
   McuDecodeFn outside = DORVJ_SkipMcu;  // for the MCUs that must be passed to get to the others
+  // For the last column, whose blocks reach past the right edge into the encoder's padding. A
+  // reduced decoder that keeps only the low frequencies of a block may need the whole block there,
+  // as onepass_decoders explains.
   McuDecodeFn last_column = inside;
 };
 
@@ -59,8 +62,9 @@ ColumnRange needed_columns(const JpegInfo& ji);
 // A file that is cut off near its bottom still decodes.
 bool tolerates_failure(const JpegInfo& ji);
 
-// False when the row of a region map finds no memory.
-bool begin_mcu_row(JpegInfo& ji, int row);
+// Starts MCU row `row` of the current scan: points at its row of the region map and, in the pass
+// that builds the map, allocates that row's entries. False when they find no memory.
+bool begin_mcu_row_and_map(JpegInfo& ji, int row);
 
 // Notes where a scan's data has ended for good. False when the input has failed.
 bool end_scan_row(JpegInfo& ji);
@@ -82,6 +86,12 @@ void pass_empty_row(ColumnRange needed, Sink& sink) {
   }
 }
 
+// Decodes one MCU row as a chain of runs of columns, each with its own decoder: a region child
+// enters at a map entry with `enter`; the columns left of the needed ones are passed with
+// `outside`; the needed ones take `inside`, except the last column of the picture, which takes
+// `last_column`; the rest of the row is passed with `outside`, but not by a region child, whose
+// next row starts at a map entry of its own. A failed MCU ends the walk, unless the picture
+// tolerates it.
 template <class Sink>
 bool walk_mcu_row(JpegInfo& ji, const McuDecoders& decoders, ColumnRange needed, Sink& sink) {
   const int columns = ji.scan.mcus.width;
@@ -117,7 +127,7 @@ bool walk_scan(JpegInfo& ji, const McuDecoders& decoders, Sink& sink) {
     sink.begin_mcu_row(row);
     if (ji.imcu.input_imcu_row >= ji.scan.empty_from) {
       pass_empty_row(needed, sink);
-    } else if (!begin_mcu_row(ji, row) || !walk_mcu_row(ji, decoders, needed, sink)) {
+    } else if (!begin_mcu_row_and_map(ji, row) || !walk_mcu_row(ji, decoders, needed, sink)) {
       return false;
     }
   }

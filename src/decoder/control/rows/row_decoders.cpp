@@ -71,6 +71,12 @@ McuDecodeFn scaled_mcu_decoder(const JpegInfo& ji) {
   }
 }
 
+// The scaled decoder keeps only the first coefficients of each block, from which the one-pass
+// transforms (up to the whole block for a subsampled component) render the inside of the picture
+// closely enough. But the blocks of the last column, and of the MCU rows that reach the bottom,
+// hold the encoder's padding beyond the edge, and the step from the picture to that padding puts
+// much of their energy into the high frequencies: without those the pixels beside the edge would
+// ripple. So those MCUs are decoded whole.
 McuDecoders onepass_decoders(const JpegInfo& ji, McuDecodeFn scaled) {
   const bool near_bottom = strip_top(ji) > ji.geometry.source.bottom() - ji.frame.mcu_height_px();
   return {.inside = near_bottom ? DORVJ_DecodeMcu : scaled, .last_column = DORVJ_DecodeMcu};
