@@ -24,18 +24,30 @@ bool improve(double& best_seconds, const Work& work) {
   return ok;
 }
 
+// Under qemu, makes the calls of one side and nothing else, so that the counts differ by them
+// alone.
+bool repeat(const Work& work, int calls) {
+  bool ok = true;
+  for (int call = 0; ok && call < calls; ++call) ok = work();
+  return ok;
+}
+
 }  // namespace
 
-Photo::Photo(std::string name, Bytes jpeg)
-    : name_(std::move(name)), jpeg_(std::move(jpeg)), rgba_(testing::reference_decode(jpeg_)) {}
+Photo::Photo(std::string name, std::vector<std::string> arguments, Bytes jpeg)
+    : name_(std::move(name)),
+      arguments_(std::move(arguments)),
+      jpeg_(std::move(jpeg)),
+      rgba_(testing::reference_decode(jpeg_)) {}
 
 Photo Photo::generate(int width, int height) {
   return {"generated",
+          {},
           testing::make_jpeg({.width = width, .height = height, .sampling = testing::k420})};
 }
 
 std::optional<Photo> Photo::load(const std::string& path) {
-  Photo photo(std::filesystem::path(path).filename(), testing::read_file(path));
+  Photo photo(std::filesystem::path(path).filename(), {path}, testing::read_file(path));
   if (photo.rgba_.pixels.empty()) return std::nullopt;
   return photo;
 }
@@ -45,8 +57,22 @@ Bytes Photo::reencode(const testing::JpegOptions& options) const {
   return testing::make_jpeg(rgb, options);
 }
 
+Measurement& measurement() {
+  static Measurement settings;
+  return settings;
+}
+
 void Race::run(const Work& ours, std::string peer_name, const Work& peer) {
   peer_label = std::move(peer_name);
+  const Measurement& how = measurement();
+  if (!how.side.empty()) {
+    failed = subject && !repeat(how.side == "peer" ? peer : ours, how.calls);
+    return;
+  }
+  if (!how.launcher.empty()) {
+    if (subject) count_under_qemu(*this, peer != nullptr);
+    return;
+  }
   const Clock::time_point deadline = Clock::now() + kMinDuration;
   for (int round = 0; !failed && (round < kMinRounds || Clock::now() < deadline); ++round) {
     failed = !improve(our_seconds, ours) || (peer && !improve(peer_seconds, peer));

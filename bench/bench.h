@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/jpeg_fixture.h"
@@ -28,6 +29,8 @@ class Photo {
   static std::optional<Photo> load(const std::string& path);
 
   const std::string& name() const { return name_; }
+  // What gives this photo to the benchmark's command line.
+  const std::vector<std::string>& arguments() const { return arguments_; }
   const Bytes& jpeg() const { return jpeg_; }
   const Picture& rgba() const { return rgba_; }
   int width() const { return rgba_.width; }
@@ -37,9 +40,10 @@ class Photo {
   Bytes reencode(const testing::JpegOptions& options) const;
 
  private:
-  Photo(std::string name, Bytes jpeg);
+  Photo(std::string name, std::vector<std::string> arguments, Bytes jpeg);
 
   std::string name_;
+  std::vector<std::string> arguments_;
   Bytes jpeg_;
   Picture rgba_;
 };
@@ -47,20 +51,51 @@ class Photo {
 // Does the work once and tells whether it succeeded.
 using Work = std::function<bool()>;
 
+// How the rows are measured. By default each race is timed here. For another processor, this
+// program counts instead: it runs the other build's benchmark under qemu through `launcher`, once
+// with one call of a side's work and once with `calls`, and takes the difference (counting.cpp).
+struct Measurement {
+  std::string launcher;    // counts when set
+  bool functions = false;  // and shows where the instructions go
+  int calls = 3;           // in the longer run; in the run under qemu, the calls to make
+  std::string side;        // set in the run under qemu: "ours" or "peer"
+};
+Measurement& measurement();
+
+// What a run under qemu needs to find its row: the case and the photo's arguments.
+struct Subject {
+  std::string case_name;
+  std::vector<std::string> photo_arguments;
+};
+
+// The instructions of one call of a side's work, with the functions that take the most.
+struct Count {
+  double instructions = 0;
+  std::vector<std::pair<double, std::string>> functions;
+};
+
 // The measurement of one row.
 class Race {
  public:
+  explicit Race(const Subject* row = nullptr) : subject(row) {}
+
   // Runs the two in turn, so that a busy machine slows both, and keeps the best time of each.
+  // Only the row's own race counts instructions; a race without a subject is then left out.
   void run(const Work& ours, std::string peer_name, const Work& peer);
   void run(const Work& ours) { run(ours, "", nullptr); }
 
   // What the table shows. A case that never runs its race is left out.
   double our_seconds = 0;
   double peer_seconds = 0;
+  Count our_count, peer_count;  // instead, when counting
   bool failed = false;
   std::string peer_label;
   std::string note;  // for the case to fill, if it has more to say
+  const Subject* subject;
 };
+
+// Counts the sides of `race` under qemu, and the peer's only if it has one.
+void count_under_qemu(Race& race, bool with_peer);
 
 struct Case {
   using PerPhoto = std::function<void(const Photo&, Race&)>;

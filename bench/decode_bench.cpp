@@ -45,8 +45,9 @@ void fit_into_screen(const Photo& photo, Race& race) {
   const Size larger = reduced(photo, denominator);
   Bytes ours(buffer_bytes(XJPEG_RGBA8888, screen));
   Bytes theirs(buffer_bytes(XJPEG_RGBA8888, larger));
-  race.run([&] { return decode(photo.jpeg(), XJPEG_RGBA8888, 0, screen, ours); },
-           "TurboJPEG 1/" + std::to_string(denominator),
+  std::string peer = "TurboJPEG 1/";  // appended, since GCC 12 for armv7 misreads "..." + string
+  peer += std::to_string(denominator);
+  race.run([&] { return decode(photo.jpeg(), XJPEG_RGBA8888, 0, screen, ours); }, peer,
            [&] { return turbo_rgba(photo.jpeg(), larger, theirs); });
 }
 
@@ -83,8 +84,11 @@ void build_map(const Photo& photo, Race& race) {
 Case::Standalone generated(int width, int height) {
   return [=](Race& race) {
     to_rgba(as_given, 1)(Photo::generate(width, height), race);
-    race.note =
-        std::to_string(1e9 * race.our_seconds / width / height).substr(0, 4) + " ns per pixel";
+    const double pixels = double{1} * width * height;
+    race.note = race.our_seconds > 0
+                    ? std::to_string(1e9 * race.our_seconds / pixels).substr(0, 4) + " ns per pixel"
+                    : std::to_string(race.our_count.instructions / pixels).substr(0, 4) +
+                          " instructions per pixel";
   };
 }
 

@@ -54,6 +54,7 @@ void note_copy_time(Race& race, const Image& source) {
   Race copying;
   copying.run(
       [&] { return std::memcpy(copy.data(), source.bytes.data(), copy.size()) != nullptr; });
+  if (copying.our_seconds == 0) return;  // counted, not timed: the note is a time
   char note[48];
   std::snprintf(note, sizeof note, "copying the source: %.2f ms", 1e3 * copying.our_seconds);
   race.note = note;

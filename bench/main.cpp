@@ -18,6 +18,10 @@ std::string figure(double value, int decimals) {
 
 std::string milliseconds(double seconds) { return figure(seconds * 1000, seconds < 1e-3 ? 3 : 2); }
 
+std::string millions(double instructions) { return figure(instructions / 1e6, 2); }
+
+bool counting() { return !measurement().launcher.empty(); }
+
 void print_row(const std::string& work, const std::string& ours = "", const std::string& peer = "",
                const std::string& ratio = "", const std::string& remarks = "") {
   std::printf("| %-56s | %8s | %8s | %5s | %s |\n", work.c_str(), ours.c_str(), peer.c_str(),
@@ -25,11 +29,46 @@ void print_row(const std::string& work, const std::string& ours = "", const std:
   std::fflush(stdout);
 }
 
+// A function's name without the namespaces that every name has, and without its parameters.
+std::string readable(std::string name) {
+  for (const std::string_view noise : {"(anonymous namespace)::", "xjpeg::"}) {
+    for (size_t at; (at = name.find(noise)) != std::string::npos;) name.erase(at, noise.size());
+  }
+  if (name.ends_with(" const")) name.resize(name.size() - 6);
+  int depth = 0;
+  for (size_t at = name.size(); name.ends_with(')') && at-- > 0;) {
+    depth += name[at] == ')' ? 1 : name[at] == '(' ? -1 : 0;
+    if (depth == 0) {
+      name.resize(at);
+      break;
+    }
+  }
+  return name;
+}
+
+// The functions that take the most of one side's call.
+void print_functions(const char* side, const Count& count) {
+  for (const auto& [instructions, name] : count.functions) {
+    print_row(std::string("  ") + side + ": " + readable(name), millions(instructions), "",
+              figure(instructions / count.instructions, 2), std::string("share of ") + side);
+  }
+}
+
+void report_count(const Case& row, const Race& race, const std::string& remarks) {
+  const double ours = race.our_count.instructions, peer = race.peer_count.instructions;
+  print_row(row.name, millions(ours), millions(peer), figure(peer > 0 ? ours / peer : 0, 2),
+            remarks);
+  print_functions("ours", race.our_count);
+  print_functions("peer", race.peer_count);
+}
+
 bool report(const Case& row, const Race& race) {
   const char* comma = race.peer_label.empty() || race.note.empty() ? "" : ", ";
   const std::string remarks = race.peer_label + comma + race.note;
   if (race.failed) {
     print_row(row.name, "FAILED", "", "", remarks);
+  } else if (race.our_count.instructions > 0) {
+    report_count(row, race, remarks);
   } else if (race.our_seconds > 0) {
     const double ratio = race.peer_seconds > 0 ? race.our_seconds / race.peer_seconds : 0;
     print_row(row.name, milliseconds(race.our_seconds), milliseconds(race.peer_seconds),
@@ -43,7 +82,8 @@ bool run_on(const Photo& photo, const std::vector<Case>& cases) {
             std::to_string(photo.height()) + ", " + figure(photo.jpeg().size() / 1e6, 2) + " MB**");
   bool ok = true;
   for (const Case& row : cases) {
-    Race race;
+    const Subject subject{row.name, photo.arguments()};
+    Race race(&subject);
     row.per_photo(photo, race);
     ok &= report(row, race);
   }
@@ -66,20 +106,33 @@ bool run_standalone(const std::vector<Case>& cases) {
   if (!cases.empty()) print_row("**Other inputs**");
   bool ok = true;
   for (const Case& row : cases) {
-    Race race;
+    const Subject subject{row.name, {}};
+    Race race(&subject);
     row.standalone(race);
     ok &= report(row, race);
   }
   return ok;
 }
 
-bool run(std::string_view only, const std::vector<std::string>& paths) {
+struct Selection {
+  std::string_view text;
+  bool whole_name = false;
+
+  bool picks(const Case& row) const {
+    return whole_name ? row.name == text : row.name.find(text) != std::string::npos;
+  }
+};
+
+bool run(const Selection& only, const std::vector<std::string>& paths) {
   std::vector<Case> per_photo, standalone;
   for (const Case& row : Case::all()) {
-    if (row.name.find(only) == std::string::npos) continue;
-    (row.per_photo ? per_photo : standalone).push_back(row);
+    if (only.picks(row)) (row.per_photo ? per_photo : standalone).push_back(row);
   }
-  print_row("Work", "Ours, ms", "Peer, ms", "Ratio", "Peer and notes");
+  if (counting()) {
+    print_row("Work", "Ours, M instructions", "Peer, M instructions", "Ratio", "Peer and notes");
+  } else {
+    print_row("Work", "Ours, ms", "Peer, ms", "Ratio", "Peer and notes");
+  }
   print_row(std::string(56, '-'), "-------:", "-------:", "----:", "---");
   const bool photos_ok = run_on_photos(paths, per_photo);
   return run_standalone(standalone) && photos_ok;
@@ -88,19 +141,52 @@ bool run(std::string_view only, const std::vector<std::string>& paths) {
 }  // namespace
 }  // namespace xjpeg::bench
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: %s [--only TEXT] [COUNTING] [PHOTO.jpg...]\n"
+    "  COUNTING: --count-with LAUNCHER [--calls N] [--functions], where LAUNCHER is\n"
+    "  bench/under_qemu in the build folder of another processor\n";
+
+// Options with a value; false if the value is missing or wrong.
+bool take_value(std::string_view option, const char* value, xjpeg::bench::Selection& only) {
+  xjpeg::bench::Measurement& how = xjpeg::bench::measurement();
+  if (option == "--only" || option == "--case") {
+    only = {value, option == "--case"};  // --case: that row alone, as a run under qemu takes it
+  } else if (option == "--count-with") {
+    how.launcher = value;
+  } else if (option == "--calls") {
+    how.calls = std::atoi(value);
+    return how.calls >= 1;
+  } else if (option == "--side") {
+    how.side = value;
+    return how.side == "ours" || how.side == "peer";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string_view only;
+  xjpeg::bench::Selection only;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--only" && i + 1 < argc) {
-      only = argv[++i];
-    } else if (argument.starts_with('-')) {
-      std::fprintf(stderr, "usage: %s [--only TEXT] [PHOTO.jpg...]\n", argv[0]);
-      return 2;
-    } else {
+    if (argument == "--functions") {
+      xjpeg::bench::measurement().functions = true;
+    } else if (!argument.starts_with('-')) {
       paths.emplace_back(argument);
+    } else if (i + 1 >= argc || !take_value(argument, argv[++i], only)) {
+      std::fprintf(stderr, kUsage, argv[0]);
+      return 2;
     }
+  }
+  const xjpeg::bench::Measurement& how = xjpeg::bench::measurement();
+  if (!how.launcher.empty() && how.calls < 2) {
+    std::fprintf(stderr, "counting needs at least 2 calls, to subtract the run with one\n");
+    return 2;
   }
   return xjpeg::bench::run(only, paths) ? 0 : 1;
 }
