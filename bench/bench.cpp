@@ -1,5 +1,6 @@
 #include "bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <utility>
@@ -32,6 +33,33 @@ bool repeat(const Work& work, int calls) {
   return ok;
 }
 
+constexpr int kCutWidth = 2048;
+constexpr int kCutHeight = 1536;
+
+struct KindOfCut {
+  const char* name;  // as --variant takes it
+  const char* description;
+  testing::JpegOptions options;
+};
+
+const KindOfCut kKindsOfCut[] = {
+    {"baseline", "baseline", {.sampling = testing::k420}},
+    {"restarts", "restart every MCU", {.sampling = testing::k420, .restart_interval = 1}},
+    {"422q95", "4:2:2 quality 95", {.sampling = testing::k422, .quality = 95}},
+    {"progressive", "progressive", {.sampling = testing::k420, .progressive = true}},
+};
+
+testing::Picture centre_of(const testing::Picture& picture, int width, int height) {
+  testing::Picture centre{
+      std::min(width, picture.width), std::min(height, picture.height), picture.channels, {}};
+  const int left = (picture.width - centre.width) / 2, top = (picture.height - centre.height) / 2;
+  for (int y = 0; y < centre.height; ++y) {
+    const uint8_t* row = picture.at(left, top + y);
+    centre.pixels.insert(centre.pixels.end(), row, row + centre.row_bytes());
+  }
+  return centre;
+}
+
 }  // namespace
 
 Photo::Photo(std::string name, std::vector<std::string> arguments, Bytes jpeg)
@@ -50,6 +78,23 @@ std::optional<Photo> Photo::load(const std::string& path) {
   Photo photo(std::filesystem::path(path).filename(), {path}, testing::read_file(path));
   if (photo.rgba_.pixels.empty()) return std::nullopt;
   return photo;
+}
+
+std::optional<Photo> Photo::cut(const std::string& path, const std::string& kind) {
+  const auto* chosen = std::ranges::find(kKindsOfCut, kind, &KindOfCut::name);
+  const testing::Reference whole =
+      testing::reference_decode(testing::read_file(path), {testing::ReferenceOutput::kRgb});
+  if (chosen == std::end(kKindsOfCut) || !whole.ok) return std::nullopt;
+  const std::string name =
+      std::filesystem::path(path).filename().string() + ", cut, " + chosen->description;
+  return Photo(name, {"--variant", kind, path},
+               testing::make_jpeg(centre_of(whole, kCutWidth, kCutHeight), chosen->options));
+}
+
+std::vector<std::string> Photo::kinds_of_cut() {
+  std::vector<std::string> names;
+  for (const KindOfCut& kind : kKindsOfCut) names.emplace_back(kind.name);
+  return names;
 }
 
 Bytes Photo::reencode(const testing::JpegOptions& options) const {

@@ -27,6 +27,10 @@ class Photo {
   // A generated picture, baseline 4:2:0 at quality 90.
   static Photo generate(int width, int height);
   static std::optional<Photo> load(const std::string& path);
+  // A cut of about 3 megapixels from the photo's centre, re-encoded as one of these kinds of file,
+  // so that each path is seen on a picture of a common size and kind.
+  static std::optional<Photo> cut(const std::string& path, const std::string& kind);
+  static std::vector<std::string> kinds_of_cut();
 
   const std::string& name() const { return name_; }
   // What gives this photo to the benchmark's command line.

@@ -90,14 +90,18 @@ bool run_on(const Photo& photo, const std::vector<Case>& cases) {
   return ok;
 }
 
-bool run_on_photos(const std::vector<std::string>& paths, const std::vector<Case>& cases) {
+// The photos at `paths`, or cuts of the `kinds` named from each.
+bool run_on_photos(const std::vector<std::string>& paths, const std::vector<std::string>& kinds,
+                   const std::vector<Case>& cases) {
   if (cases.empty()) return true;
   if (paths.empty()) return run_on(Photo::generate(kDefaultWidth, kDefaultHeight), cases);
   bool ok = true;
   for (const std::string& path : paths) {
-    const std::optional<Photo> photo = Photo::load(path);
-    if (!photo) std::fprintf(stderr, "%s is not a readable grey or colour JPEG\n", path.c_str());
-    ok &= photo && run_on(*photo, cases);
+    for (const std::string& kind : kinds.empty() ? std::vector<std::string>{""} : kinds) {
+      const std::optional<Photo> photo = kind.empty() ? Photo::load(path) : Photo::cut(path, kind);
+      if (!photo) std::fprintf(stderr, "%s is not a readable grey or colour JPEG\n", path.c_str());
+      ok &= photo && run_on(*photo, cases);
+    }
   }
   return ok;
 }
@@ -123,7 +127,8 @@ struct Selection {
   }
 };
 
-bool run(const Selection& only, const std::vector<std::string>& paths) {
+bool run(const Selection& only, const std::vector<std::string>& paths,
+         const std::vector<std::string>& kinds) {
   std::vector<Case> per_photo, standalone;
   for (const Case& row : Case::all()) {
     if (only.picks(row)) (row.per_photo ? per_photo : standalone).push_back(row);
@@ -134,7 +139,7 @@ bool run(const Selection& only, const std::vector<std::string>& paths) {
     print_row("Work", "Ours, ms", "Peer, ms", "Ratio", "Peer and notes");
   }
   print_row(std::string(56, '-'), "-------:", "-------:", "----:", "---");
-  const bool photos_ok = run_on_photos(paths, per_photo);
+  const bool photos_ok = run_on_photos(paths, kinds, per_photo);
   return run_standalone(standalone) && photos_ok;
 }
 
@@ -144,14 +149,19 @@ bool run(const Selection& only, const std::vector<std::string>& paths) {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: %s [--only TEXT] [COUNTING] [PHOTO.jpg...]\n"
+    "usage: %s [--only TEXT] [--variants | --variant KIND] [COUNTING] [PHOTO.jpg...]\n"
+    "  --variants: in place of each photo, 2048x1536 from its centre as each KIND of file:\n"
+    "  baseline, restarts (in every MCU), 422q95 (4:2:2 at quality 95) and progressive\n"
     "  COUNTING: --count-with LAUNCHER [--calls N] [--functions], where LAUNCHER is\n"
     "  bench/under_qemu in the build folder of another processor\n";
 
 // Options with a value; false if the value is missing or wrong.
-bool take_value(std::string_view option, const char* value, xjpeg::bench::Selection& only) {
+bool take_value(std::string_view option, const char* value, xjpeg::bench::Selection& only,
+                std::vector<std::string>& kinds) {
   xjpeg::bench::Measurement& how = xjpeg::bench::measurement();
-  if (option == "--only" || option == "--case") {
+  if (option == "--variant") {
+    kinds = {value};
+  } else if (option == "--only" || option == "--case") {
     only = {value, option == "--case"};  // --case: that row alone, as a run under qemu takes it
   } else if (option == "--count-with") {
     how.launcher = value;
@@ -171,14 +181,16 @@ bool take_value(std::string_view option, const char* value, xjpeg::bench::Select
 
 int main(int argc, char** argv) {
   xjpeg::bench::Selection only;
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, kinds;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--functions") {
       xjpeg::bench::measurement().functions = true;
+    } else if (argument == "--variants") {
+      kinds = xjpeg::bench::Photo::kinds_of_cut();
     } else if (!argument.starts_with('-')) {
       paths.emplace_back(argument);
-    } else if (i + 1 >= argc || !take_value(argument, argv[++i], only)) {
+    } else if (i + 1 >= argc || !take_value(argument, argv[++i], only, kinds)) {
       std::fprintf(stderr, kUsage, argv[0]);
       return 2;
     }
@@ -188,5 +200,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "counting needs at least 2 calls, to subtract the run with one\n");
     return 2;
   }
-  return xjpeg::bench::run(only, paths) ? 0 : 1;
+  return xjpeg::bench::run(only, paths, kinds) ? 0 : 1;
 }
