@@ -8,6 +8,7 @@
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
 #include "kernels/decode/pixel_rows.h"
+#include "kernels/twins.h"
 #include "pixel/format.h"
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
@@ -44,21 +45,26 @@ Bytes run(BlockIdct* idct, const MultiplierTable& table, const int16_t* coef) {
   return samples;
 }
 
+// The kernel whose multiplier table the twin reads.
+IdctFn table_of(BlockIdct* twin) {
+  if (twin == portable::idct_fast) return DORVJ_DoIdct8By8;
+  if (twin == portable::idct_half) return DORVJ_DoIdct_4x4_Prog;
+  if (twin == portable::idct_quarter) return DORVJ_DoIdct_4to1;
+  return DORVJ_DoIdct_islow;
+}
+
 TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
-  const struct {
-    const char* name;
-    BlockIdct* vector;
-    BlockIdct* twin;
-    IdctFn table_of;
-  } cases[] = {
-      {"accurate", idct_accurate, portable::idct_accurate, DORVJ_DoIdct_islow},
+  const auto pairs = twins<BlockIdct>({
+      {"accurate", idct_accurate, portable::idct_accurate},
+      {"fast", idct_fast, portable::idct_fast},
+      {"half", idct_half, portable::idct_half},
+      {"quarter", idct_quarter, portable::idct_quarter},
 #ifdef XJPEG_KERNELS_X86
-      {"accurate without AVX2", jsimd_idct_islow_sse2, portable::idct_accurate, DORVJ_DoIdct_islow},
+      {"accurate, AVX2", jsimd_idct_islow_avx2, portable::idct_accurate, has_avx2()},
+      {"accurate, SSE2", jsimd_idct_islow_sse2, portable::idct_accurate},
 #endif
-      {"fast", idct_fast, portable::idct_fast, DORVJ_DoIdct8By8},
-      {"half", idct_half, portable::idct_half, DORVJ_DoIdct_4x4_Prog},
-      {"quarter", idct_quarter, portable::idct_quarter, DORVJ_DoIdct_4to1},
-  };
+  });
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
   Random random;
   for (int trial = 0; trial < 300; ++trial) {
     QuantTable quantisers;
@@ -67,10 +73,11 @@ TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
     encode_noise(random, quantisers, coef);
     // The vector kernels have short cuts for blocks whose lower rows are empty.
     std::fill(coef + kBlockSide * (1 + trial % kBlockSide), coef + kBlockSize, 0);
-    for (const auto& c : cases) {
+    for (const auto& pair : pairs) {
       MultiplierTable table;
-      build_idct_table(c.table_of, quantisers, table);
-      ASSERT_EQ(run(c.vector, table, coef), run(c.twin, table, coef)) << c.name << ' ' << trial;
+      build_idct_table(table_of(pair.twin), quantisers, table);
+      ASSERT_EQ(run(pair.vector, table, coef), run(pair.twin, table, coef))
+          << pair.name << ' ' << trial;
     }
   }
 }
@@ -81,6 +88,17 @@ GuardedBuffer sample_row(int width, uint32_t seed) {
 }
 
 TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
+  using Convert = decltype(ycc_to_pixels);
+  const auto pairs = twins<Convert>({
+#ifndef XJPEG_PORTABLE_KERNELS
+      {"chosen", ycc_to_pixels, portable::ycc_to_pixels},
+#endif
+#ifdef XJPEG_KERNELS_X86
+      {"AVX2", avx2::ycc_to_pixels, portable::ycc_to_pixels, has_avx2()},
+      {"SSE2", sse2::ycc_to_pixels, portable::ycc_to_pixels},
+#endif
+  });
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
   Random random;
   for (int trial = 0; trial < 600; ++trial) {
     const PixelFormat format =
@@ -95,10 +113,12 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
     const YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
 
     const int misalignment = trial % 5 == 0;
-    const GuardedBuffer got(4 * width + misalignment), want(got.size());
-    ycc_to_pixels(format, row, got.data());
-    portable::ycc_to_pixels(format, row, want.data());
-    ASSERT_EQ(got.bytes(), want.bytes()) << trial;
+    for (const auto& pair : pairs) {
+      const GuardedBuffer got(4 * width + misalignment), want(got.size());
+      pair.vector(format, row, got.data());
+      pair.twin(format, row, want.data());
+      ASSERT_EQ(got.bytes(), want.bytes()) << pair.name << ' ' << trial;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "encoder/transform.h"
 #include "kernels/encode/coefficient_mask.h"
 #include "kernels/encode/kernel_set.h"
+#include "kernels/twins.h"
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
 
@@ -23,12 +24,18 @@ using namespace enc;
 
 struct alignas(32) Block : std::array<int16_t, kBlockSize> {};
 
-std::vector<const EncodeKernels*> runnable_sets() {
-  std::vector<const EncodeKernels*> sets = {&kPortableEncodeKernels, &encode_kernels()};
-#ifdef XJPEG_KERNELS_X86
-  sets.push_back(&kSse2EncodeKernels);
+// The kernel `member` of each vector set beside the portable one.
+template <class Fn>
+std::vector<Twin<Fn>> set_twins(Fn* EncodeKernels::*member) {
+  [[maybe_unused]] Fn* const twin = kPortableEncodeKernels.*member;
+  return twins<Fn>({
+#if defined(XJPEG_KERNELS_X86)
+    {"SSE2", kSse2EncodeKernels.*member, twin},
+        {"AVX2", kAvx2EncodeKernels.*member, twin, has_avx2()},
+#elif defined(XJPEG_KERNELS_NEON)
+    {"NEON", kNeonEncodeKernels.*member, twin},
 #endif
-  return sets;
+  });
 }
 
 // Noise, and for each coefficient the two blocks that drive it furthest: an odd number in all.
@@ -75,12 +82,14 @@ TEST(EncodeKernels, TheEncodersTransformTruncatesRowsZeroAndFourOnly) {
 }
 
 TEST(EncodeKernels, ForwardDctsAgree) {
+  const auto pairs = set_twins(&EncodeKernels::forward_dct);
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
   std::vector<Block> expected = sample_blocks();
   kPortableEncodeKernels.forward_dct(expected[0].data(), expected.size());
-  for (const EncodeKernels* set : runnable_sets()) {
+  for (const auto& pair : pairs) {
     std::vector<Block> actual = sample_blocks();
-    set->forward_dct(actual[0].data(), actual.size());
-    EXPECT_TRUE(actual == expected);
+    pair.vector(actual[0].data(), actual.size());
+    EXPECT_TRUE(actual == expected) << pair.name;
   }
 }
 
@@ -91,9 +100,11 @@ TEST(EncodeKernels, LevelShiftsAgree) {
   Block expected, actual;
   convsamp(rows, 24, expected.data());
   EXPECT_EQ(expected[63], samples[255] - 128);
-  for (const EncodeKernels* set : runnable_sets()) {
-    set->level_shift(rows, 24, actual.data());
-    EXPECT_EQ(actual, expected);
+  kPortableEncodeKernels.level_shift(rows, 24, actual.data());
+  EXPECT_EQ(actual, expected);
+  for (const auto& pair : set_twins(&EncodeKernels::level_shift)) {
+    pair.vector(rows, 24, actual.data());
+    EXPECT_EQ(actual, expected) << pair.name;
   }
 }
 
@@ -111,15 +122,23 @@ TEST(EncodeKernels, QuantisersRoundHalvesAwayFromZeroInPlace) {
     }
     quantize(actual.data(), divisors, values.data());
     ASSERT_EQ(actual, expected) << divisor;
-    for (const EncodeKernels* set : runnable_sets()) {
+    for (EncodeKernels::Quantize* kernel :
+         {kPortableEncodeKernels.quantize, encode_kernels().quantize}) {
       actual = values;
-      set->quantize(actual.data(), divisors, actual.data());
+      kernel(actual.data(), divisors, actual.data());
       ASSERT_EQ(actual, expected) << divisor;
+    }
+    for (const auto& pair : set_twins(&EncodeKernels::quantize)) {
+      actual = values;
+      pair.vector(actual.data(), divisors, actual.data());
+      ASSERT_EQ(actual, expected) << pair.name << ' ' << divisor;
     }
   }
 }
 
 TEST(EncodeKernels, ColourConvertersAgreeAndStayInsideTheirRows) {
+  const auto rgbx = set_twins(&EncodeKernels::rgbx_to_ycc);
+  XJPEG_SKIP_WITHOUT_TWINS(rgbx);
   for (uint32_t width = 1; width <= 70; ++width) {
     const GuardedBuffer pixels(make_noise(4 * width, width));
     const auto convert = [&](EncodeKernels::RgbToYcc* kernel) {
@@ -132,15 +151,18 @@ TEST(EncodeKernels, ColourConvertersAgreeAndStayInsideTheirRows) {
       for (int c = 0; c < 3; ++c) all.insert(all.end(), rows[c], rows[c] + width);
       return all;
     };
-    for (const EncodeKernels* set : runnable_sets()) {
-      EXPECT_EQ(convert(set->rgbx_to_ycc), convert(kPortableEncodeKernels.rgbx_to_ycc)) << width;
-      EXPECT_EQ(convert(set->bgrx_to_ycc), convert(kPortableEncodeKernels.bgrx_to_ycc)) << width;
+    for (const auto& pairs : {rgbx, set_twins(&EncodeKernels::bgrx_to_ycc)}) {
+      for (const auto& pair : pairs) {
+        EXPECT_EQ(convert(pair.vector), convert(pair.twin)) << pair.name << ' ' << width;
+      }
     }
   }
 }
 
 // The vector coder's state is private to its library; this is the check that we still share it.
 TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
+  const auto pairs = set_twins(&EncodeKernels::encode_block);
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
   Random random;
   HuffmanCodes codes;
   for (int symbol = 0; symbol < 256; ++symbol) {
@@ -156,12 +178,11 @@ TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
                   : 0;
     }
   }
-  const auto code_all = [&](const EncodeKernels& set) {
+  const auto code_all = [&](EncodeKernels::EncodeBlock* encode_block) {
     Bytes out(blocks.size() * 500);
     BitWriter writer{out.data()};
     for (size_t n = 0; n < blocks.size(); ++n) {
-      writer.next =
-          set.encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
+      writer.next = encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
       if (n % 3 == 0) writer.put((1 << n % 25) - 1, n % 25);
       if (n % 5 == 0) writer.drain();
       if (n % 7 == 0) writer.put_restart_marker(n);
@@ -169,16 +190,22 @@ TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
     writer.finish();
     return Bytes(out.data(), writer.next);
   };
-  for (const EncodeKernels* set : runnable_sets()) {
-    EXPECT_EQ(code_all(*set), code_all(kPortableEncodeKernels));
+  for (const auto& pair : pairs) {
+    EXPECT_EQ(code_all(pair.vector), code_all(pair.twin)) << pair.name;
   }
 }
 
 TEST(EncodeKernels, MagnitudeMasksAgree) {
+  const auto pairs = twins<uint64_t(const int16_t*, int)>({
+#ifndef XJPEG_PORTABLE_KERNELS
+      {"vector", magnitude_mask, portable_magnitude_mask},
+#endif
+  });
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
   for (Block block : sample_blocks()) {
     for (int i = 0; i < kBlockSize; ++i) block[i] = i % 3 ? block[i] / 16 : block[i] * 8;
     for (const int limit : {1, 2, 4, 127}) {
-      ASSERT_EQ(magnitude_mask(block.data(), limit), portable_magnitude_mask(block.data(), limit));
+      ASSERT_EQ(pairs[0].vector(block.data(), limit), pairs[0].twin(block.data(), limit));
     }
   }
 }

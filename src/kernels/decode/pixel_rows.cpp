@@ -96,15 +96,12 @@ struct TurboKernels {
 #ifdef XJPEG_KERNELS_X86
 XJPEG_TURBO_KERNELS(sse2)
 XJPEG_TURBO_KERNELS(avx2)
-TurboKernels turbo_kernels(PixelFormat format) {
-  return has_avx2() ? avx2_kernels(format) : sse2_kernels(format);
-}
 #else
 XJPEG_TURBO_KERNELS(neon)
-TurboKernels turbo_kernels(PixelFormat format) { return neon_kernels(format); }
 #endif
 
 // The kernels want all three rows on a 16-byte boundary; our loop takes the pixels before it.
+template <TurboKernels (*Kernels)(PixelFormat)>
 void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   YccRow lead = row;
   lead.width = std::min(-row.first & ((16 << row.chroma_shift) - 1), row.width);
@@ -117,7 +114,7 @@ void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels) 
   const uint8_t* const rows[] = {row.y + x, row.cb + chroma, row.cr + chroma};
   const uint8_t* const* const planes[] = {&rows[0], &rows[1], &rows[2]};
   uint8_t* out = pixels + 4 * lead.width;
-  const TurboKernels kernels = turbo_kernels(format);
+  const TurboKernels kernels = Kernels(format);
   if (row.chroma_shift) return kernels.half(count, planes, 0, &out);
   kernels.full(count, planes, 0, &out, 1);
 }
@@ -130,11 +127,25 @@ void portable::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pix
   with_format(format, [&](auto known) { convert_row<RgbPixel<known()>>(row, pixels); });
 }
 
-void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
-#ifndef XJPEG_PORTABLE_KERNELS
-  if (rgb_pixel_bytes(format) == 4) return convert_with_turbo(format, row, pixels);
+#ifdef XJPEG_KERNELS_X86
+void sse2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  convert_with_turbo<sse2_kernels>(format, row, pixels);
+}
+
+void avx2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  convert_with_turbo<avx2_kernels>(format, row, pixels);
+}
 #endif
+
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  if (rgb_pixel_bytes(format) != 4) return portable::ycc_to_pixels(format, row, pixels);
+#if defined(XJPEG_KERNELS_X86)
+  (has_avx2() ? avx2::ycc_to_pixels : sse2::ycc_to_pixels)(format, row, pixels);
+#elif defined(XJPEG_KERNELS_NEON)
+  convert_with_turbo<neon_kernels>(format, row, pixels);
+#else
   portable::ycc_to_pixels(format, row, pixels);
+#endif
 }
 
 void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels) {

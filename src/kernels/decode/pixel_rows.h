@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "kernels/cpu.h"
 #include "xjpeg/pixel_format.h"
 
 namespace xjpeg {
@@ -34,5 +35,15 @@ void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels);
 namespace portable {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
+
+#ifdef XJPEG_KERNELS_X86
+// The forms that ycc_to_pixels chooses between, for 32-bit pixels only.
+namespace sse2 {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+}
+namespace avx2 {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+}
+#endif
 
 }  // namespace xjpeg
