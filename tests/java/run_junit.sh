@@ -8,7 +8,8 @@ export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-LD_PRELOAD=${JVM_PRELOAD-} "$1" -Xcheck:jni -Xlog:jni+resolve=debug:file="$work/linked" \
+# Android names files in UTF-8, whatever the locale here.
+LC_ALL=C.UTF-8 LD_PRELOAD=${JVM_PRELOAD-} "$1" -Xcheck:jni -Xlog:jni+resolve=debug:file="$work/linked" \
   -XX:+UseSerialGC -XX:TieredStopAtLevel=1 -Djava.io.tmpdir="$work" -Djava.library.path="$2" \
   -cp "$3" org.junit.runner.JUnitCore "${@:5}" 2>&1 | tee "$work/output"
 if grep -qE 'WARNING( in native method|: JNI)' "$work/output"; then exit 1; fi

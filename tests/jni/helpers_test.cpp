@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 #include "bindings/jni/benchmark.h"
 #include "bindings/jni/input_file.h"
+#include "bindings/jni/java_refs.h"
 #include "bindings/jni/native_buffer.h"
 #include "bindings/jni/pixel_ops.h"
 #include "support/files.h"
@@ -28,6 +30,25 @@ TEST(RgbaToI420, GivesEachBlockItsFirstPixelsChromaAlsoAtOddSizes) {
   EXPECT_EQ(i420.bytes(), (Bytes{235, 81, 81, 81, 81, 16, 40, 81, 16,  //
                                  128, 90, 239, 128,                    //
                                  128, 239, 110, 128}));
+}
+
+TEST(Utf8, TakesAPairAsOneCharacterAndLoneSurrogatesAndNulAsJniDoes) {
+  const struct {
+    std::u16string text;
+    std::string utf8;
+  } cases[] = {
+      {u"a/\u00E9\u20AC", "a/\xC3\xA9\xE2\x82\xAC"},
+      {u"\U0001F600.jpg", "\xF0\x9F\x98\x80.jpg"},
+      {u"\xD83D\xD83D\xDE00", "\xED\xA0\xBD\xF0\x9F\x98\x80"},
+      {u"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD"},
+      {std::u16string(1, u'\0'), "\xC0\x80"},
+  };
+  for (const auto& [text, utf8] : cases) {
+    const std::span<const jchar> units(reinterpret_cast<const jchar*>(text.data()), text.size());
+    const GuardedBuffer out(kUtf8BytesPerUnit * text.size());
+    const size_t written = encode_utf8(units, reinterpret_cast<char*>(out.data()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), written), utf8);
+  }
 }
 
 TEST(SubImage, IsCopiedOnlyFromInsideTheSource) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <type_traits>
 
+#include "platform/memory.h"
+
 namespace xjpeg::jni {
 
 // Whether the last JNI call threw. The exception is cleared.
@@ -47,26 +49,25 @@ class LocalRef {
   Ref ref_;
 };
 
-// The characters of a string; empty for null.
+// The most bytes that UTF-8 takes for one UTF-16 unit: a pair of them takes four.
+inline constexpr size_t kUtf8BytesPerUnit = 3;
+
+// Writes `units` as UTF-8 at `out` and returns how many bytes that took. A lone surrogate, which
+// UTF-8 cannot hold, takes the three bytes of its own value, and U+0000 the two bytes C0 80, as
+// in JNI's own conversion, so that neither can cut a path short or stand for another character.
+size_t encode_utf8(std::span<const jchar> units, char* out);
+
+// The characters of a string, in the UTF-8 that the file system takes; empty for null. JNI's own
+// conversion writes a character beyond U+FFFF as two three-byte halves, which name another file.
 class Utf8String {
  public:
-  Utf8String(JNIEnv* env, jstring string)
-      : env_(env),
-        string_(string),
-        chars_(string ? checked(env, env->GetStringUTFChars(string, nullptr)) : nullptr) {}
-  Utf8String(const Utf8String&) = delete;
-  Utf8String& operator=(const Utf8String&) = delete;
-  ~Utf8String() {
-    if (chars_) env_->ReleaseStringUTFChars(string_, chars_);
-  }
+  Utf8String(JNIEnv* env, jstring string);
 
-  explicit operator bool() const { return chars_ != nullptr; }
-  const char* c_str() const { return chars_; }
+  explicit operator bool() const { return static_cast<bool>(chars_); }
+  const char* c_str() const { return chars_.data(); }
 
  private:
-  JNIEnv* env_;
-  jstring string_;
-  const char* chars_;
+  Buffer<char> chars_;
 };
 
 // The elements of a byte[] (T is uint8_t) or an int[] (T is jint); empty for null. Changes reach
