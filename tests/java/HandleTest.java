@@ -188,7 +188,16 @@ public class HandleTest extends Fixture {
 
     int live = newHandle();
     recycleNativeBuffer(live);
-    assertEquals(0, TovekBitmapRegionDecoderNative.nativeClean(live));
     assertEquals(3, AbortJPEGFromFileIter(live));
+  }
+
+  @Test
+  public void cleaningADecodeHandleDestroysItOnce() {
+    for (int handle : new int[] {newHandle(), newHandle(PROGRESSIVE, RGBA)}) {
+      assertEquals(1, TovekBitmapRegionDecoderNative.nativeClean(handle));
+      assertDestroyed(handle);
+      assertEquals(0, TovekBitmapRegionDecoderNative.nativeClean(handle));
+      assertEquals("TkBitmapDecoder: Illegal handle\n", Probe.takeErrors());
+    }
   }
 }

@@ -92,8 +92,8 @@ jobject open_decoder(JNIEnv* env, const Instance& instance, const JpegSource& so
   return nullptr;
 }
 
-RequestLease lease_decoder(jint handle) {
-  RequestLease request(handle, kRegionHandle);
+RequestLease lease_decoder(jint handle, HandleKinds kinds = kRegionHandle) {
+  RequestLease request(handle, kinds);
   if (!request) refuse("Illegal handle\n", kRegionTag);
   return request;
 }
@@ -139,8 +139,9 @@ XJPEG_API jint XJPEG_REGION_NATIVE(nativeGetHeight)(JNIEnv*, jclass, jint handle
   return request ? request->image_height : 0;
 }
 
+// Also takes a decode handle, which a caller may clean in place of finishing its decode.
 XJPEG_API jint XJPEG_REGION_NATIVE(nativeClean)(JNIEnv*, jclass, jint handle) {
-  RequestLease request = lease_decoder(handle);
+  RequestLease request = lease_decoder(handle, kAnyRecordHandle);
   request.consume();
   return request ? 1 : 0;
 }
