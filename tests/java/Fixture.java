@@ -17,6 +17,7 @@ public abstract class Fixture {
   static final int RGB565 = 0;
   static final int I420 = 2;
   static final int RGBA = 7;
+  static final int NV21 = 18;
 
   // Large enough for the natives to choose several threads.
   static final int WIDTH = 640;

@@ -90,6 +90,13 @@ public class OneShotTest extends Fixture {
     assertLogged("incorrect rect size - x : 2, y : 4, w : 0, h : 10");
     assertEquals(0, nativeDecodeFileToBuffer(PATH, ByteBuffer.allocate(1 << 21), new Options()));
     assertLogged("DecodeJPEGFromFile : GetDirectBufferAddress() failed ! error=0");
+    for (int format : new int[] {RGB565, I420, NV21}) {
+      assertNull(nativeDecodeFile(PATH, options(format, 4)));
+      assertLogged("illegal option field inPreferredConfig");
+      assertNull(
+          nativePartialDecodeByteArray(PHOTO, 0, PHOTO.length, 0, 0, 8, 8, options(format, 1)));
+      assertLogged("illegal option field inPreferredConfig");
+    }
 
     Bitmap.failNextLock();
     assertNull(nativeDecodeFile(PATH, new Options()));

@@ -27,8 +27,10 @@ class OneShotDecode {
       : env_(env), source_(source), options_(options), rect_(rect) {}
 
   jobject to_new_bitmap() {
+    if (!plan()) return nullptr;
     // The caller never sees this bitmap but as a picture, so it must get pixels of its own size.
-    if (!plan() || rgb_pixel_bytes(request_->out_format) != rgb_pixel_bytes(XJPEG_RGBA8888)) {
+    if (rgb_pixel_bytes(request_->out_format) != rgb_pixel_bytes(XJPEG_RGBA8888)) {
+      refuse("illegal option field inPreferredConfig");
       return nullptr;
     }
     const jobject bitmap = createBitmap(env_, output_.width, output_.height);
