@@ -47,6 +47,19 @@ record Image(int width, int height, int pixelBytes, byte[] bytes) {
     return crop(left, top, w, h, false);
   }
 
+  /** Turned by a quarter clockwise, or by three quarters. */
+  Image turned(boolean clockwise) {
+    Image turned = new Image(height, width, pixelBytes);
+    for (int y = 0; y < height; y++) {
+      for (int x = 0; x < width; x++) {
+        int to = clockwise ? x * height + height - 1 - y : (width - 1 - x) * height + y;
+        System.arraycopy(bytes, (y * width + x) * pixelBytes, turned.bytes, to * pixelBytes,
+            pixelBytes);
+      }
+    }
+    return turned;
+  }
+
   Bitmap blankBitmap() {
     return Bitmap.createBitmap(
         width, height, pixelBytes == 4 ? Bitmap.Config.ARGB_8888 : Bitmap.Config.RGB_565);

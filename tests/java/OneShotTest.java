@@ -10,6 +10,8 @@ import org.junit.Test;
 
 /** The natives that decode in one call. */
 public class OneShotTest extends Fixture {
+  private static final int EXIF_ORIENTATION = 0x1000;
+
   /** The photo from offset 5, between other bytes. */
   private static final byte[] WRAPPED =
       ByteBuffer.allocate(PHOTO.length + 9).put(5, PHOTO).array();
@@ -54,6 +56,37 @@ public class OneShotTest extends Fixture {
   @Test
   public void aFileTooLargeToReadIsDecodedFromItsPath() {
     QUARTER.assertFills(nativeDecodeFile(save(Arrays.copyOf(PHOTO, 20 << 20)), options(RGBA, 4)));
+  }
+
+  /** The photo, stored as a camera held sideways would store it. */
+  private static byte[] withOrientation(int orientation) {
+    // The Exif block is little-endian: tag 0x112, type SHORT, count 1, then the value.
+    byte[] entry = {0x12, 1, 3, 0, 1, 0, 0, 0};
+    byte[] jpeg = PHOTO.clone();
+    for (int at = 0; at + entry.length < jpeg.length; at++) {
+      if (Arrays.equals(jpeg, at, at + entry.length, entry, 0, entry.length)) {
+        jpeg[at + entry.length] = (byte) orientation;
+        return jpeg;
+      }
+    }
+    throw new AssertionError("no orientation");
+  }
+
+  @Test
+  public void aSidewaysPhotoFillsABitmapOfItsUprightSize() {
+    int[][] cases = {{6, 1}, {8, 4}}; // orientation, sample
+    for (int[] c : cases) {
+      byte[] jpeg = withOrientation(c[0]);
+      Image expected = c[1] == 1 ? FULL : QUARTER;
+      Options options = options(RGBA, c[1]);
+      options.inDecodeFromOption = EXIF_ORIENTATION;
+      expected.turned(c[0] == 6).assertFills(nativeDecodeByteArray(jpeg, 0, jpeg.length, options));
+      assertEquals(WIDTH, options.mWidth);
+      assertEquals(HEIGHT, options.mHeight);
+    }
+    Options options = options(RGBA, 4);
+    options.inDecodeFromOption = EXIF_ORIENTATION;
+    QUARTER.assertFills(nativeDecodeByteArray(PHOTO, 0, PHOTO.length, options));
   }
 
   @Test

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "bindings/jni/jpeg_source.h"
+#include "decoder/control/setup/request.h"
 #include "pixel/format.h"
+#include "pixel/turn_steps.h"
 
 using namespace xjpeg;
 using namespace xjpeg::jni;
@@ -27,6 +29,7 @@ class OneShotDecode {
       : env_(env), source_(source), options_(options), rect_(rect) {}
 
   jobject to_new_bitmap() {
+    shown_upright_ = true;
     if (!plan()) return nullptr;
     // The caller never sees this bitmap but as a picture, so it must get pixels of its own size.
     if (rgb_pixel_bytes(request_->out_format) != rgb_pixel_bytes(XJPEG_RGBA8888)) {
@@ -80,9 +83,21 @@ class OneShotDecode {
       const float scaled = static_cast<float>(whole) / static_cast<float>(sample_);
       return given ? given : static_cast<int32_t>(std::lroundf(scaled));
     };
-    output_.width = side(wanted.width, request_->image_width);
-    output_.height = side(wanted.height, request_->image_height);
+    const Size whole = shown_size();
+    output_.width = side(wanted.width, whole.width);
+    output_.height = side(wanted.height, whole.height);
     return !output_.size().empty() || refuse("not supported decoding size");
+  }
+
+  // The image's size as the decode shows it. A bitmap takes the size of the picture turned as the
+  // option word says, so that it fills the bitmap; the buffer forms keep the stored size, by which
+  // their callers lay out their memory.
+  Size shown_size() {
+    const Size stored = image_size(*request_);
+    // When the Exif cannot be read, the decode fails for the same reason.
+    if (!shown_upright_ || !apply_exif_orientation(*request_)) return stored;
+    const Rotation rotation = request_->option & XJPEG_OPTION_ROTATION_MASK;
+    return is_quarter_turn(rotation) ? Size{stored.height, stored.width} : stored;
   }
 
   bool plan_rect() {
@@ -104,6 +119,7 @@ class OneShotDecode {
   jobject options_;
   std::optional<Rect> rect_;
 
+  bool shown_upright_ = false;
   RequestPtr request_;
   int sample_ = 1;
   Rect output_;
