@@ -22,8 +22,9 @@
  * At 1/8 and below, a large sequential file without restart markers is read on four threads. The
  * record's progress check may then be called on any of them, but never on two at once.
  *
- * Returns 1 or 0. A request that cannot be set up leaves its reason in gTOVEKDORV_Error; data that
- * fails later and cancellation set no code. */
+ * Returns 1 or 0. A request that cannot be set up leaves its reason in gTOVEKDORV_Error, also when
+ * the record, its buffer or a side of the size is missing; data that fails later sets no code, and
+ * neither does a cancel but in the case that error.h names. */
 XJPEG_API int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height);
 
 /* The same bytes as TOVEKDORV_DecodeJPEG, on several threads where that pays. `sample_size` is the
@@ -37,7 +38,8 @@ XJPEG_API int32_t TOVEKDORV_PDecodeJPEG(DecInfo* info, uint8_t* out, int32_t wid
                                         int32_t sample_size);
 
 /* The two band decoders that TOVEKDORV_PDecodeJPEG falls back on: about four bands for a file with
- * restart markers, two for any other. They refuse XJPEG_GRAY8. Return 1 or 0. */
+ * restart markers, two for any other. XJPEG_GRAY8 is decoded on the calling thread alone. Return 1
+ * or 0. */
 XJPEG_API int32_t TOVEKDORV_PDecodeJPEG_RST(DecInfo* info, uint8_t* out, int32_t width,
                                             int32_t height, int32_t sample_size);
 XJPEG_API int32_t TOVEKDORV_PDecodeJPEG_No_RST(DecInfo* info, uint8_t* out, int32_t width,

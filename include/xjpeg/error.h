@@ -9,8 +9,12 @@
 typedef int32_t DecodeError;
 enum {
   XJPEG_ERROR_NONE = 0,
-  XJPEG_ERROR_NULL_ARGUMENT = 1,
+  XJPEG_ERROR_NULL_ARGUMENT = 1, /* a record, its input, a buffer or a size is missing */
+  /* The decode cannot be set up or fails. Memory that runs out while a decode is set up is
+   * reported with this code too. */
   XJPEG_ERROR_DECODE_FAILED = 2,
+  /* No memory for a record, the input's window or a row of coefficients. A progressive picture
+   * decoded whole at 1/8 from its first scan also reports this code when it is cancelled. */
   XJPEG_ERROR_OUT_OF_MEMORY = 4,
   XJPEG_ERROR_NOT_JPEG = 5,
   XJPEG_ERROR_UNSUPPORTED_INPUT = 11,

@@ -28,7 +28,8 @@ XJPEG_API int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32
 
 /* The same bytes as TOVEKDORV_DecodeRegion, from two threads: TOVEKDORV_PDecodeRegion gives each
  * one half (TOVEKDORV_PDecodeRegionBase does so for a child), TOVEKDORV_P2DecodeRegion lets both
- * take bands from a list. They refuse XJPEG_GRAY8 and XJPEG_YUYV where they would split. */
+ * take bands from a list. XJPEG_GRAY8 and XJPEG_YUYV, which cannot be cut into bands, and low
+ * rectangles are decoded on the calling thread alone. */
 XJPEG_API int32_t TOVEKDORV_PDecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width,
                                           int32_t out_height, int32_t x, int32_t y, int32_t w,
                                           int32_t h, int32_t sample_size);

@@ -142,6 +142,23 @@ TEST(FullSize, RefusesFormatsThatNothingStores) {
   EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED);
 }
 
+TEST(FullSize, NamesAMissingArgumentAsTheReason) {
+  const Record record(make_jpeg());
+  Bytes out(64 * 48 * 4);
+  const struct {
+    DecInfo* info;
+    uint8_t* out;
+    Size size;
+  } cases[] = {{nullptr, out.data(), {64, 48}},
+               {record.get(), nullptr, {64, 48}},
+               {record.get(), out.data(), {0, 48}},
+               {record.get(), out.data(), {64, -1}}};
+  for (const auto& [info, pixels, size] : cases) {
+    EXPECT_EQ(TOVEKDORV_DecodeJPEG(info, pixels, size.width, size.height), 0);
+    EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_NULL_ARGUMENT) << size.width << " x " << size.height;
+  }
+}
+
 // Whatever both decoders take without complaint must agree; what only libjpeg-turbo takes must be
 // something that this library is known not to decode.
 TEST(Corpus, EqualsTheReference) {

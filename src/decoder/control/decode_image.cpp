@@ -84,7 +84,10 @@ int32_t DORVJ_DecodeFrame(DecInfo* info, SourceReader* reader, uint8_t* out, int
 int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height) {
   using namespace xjpeg;
   clear_decode_error();
-  if (!info || !info->io || !out || width <= 0 || height <= 0) return 0;
+  if (!info || !info->io || !out || width <= 0 || height <= 0) {
+    set_decode_error(XJPEG_ERROR_NULL_ARGUMENT);
+    return 0;
+  }
 
   const auto decode = [&](Owned<DecodeInput> input) {
     begin_mid_points(*info);  // anew after a thumbnail that has failed
