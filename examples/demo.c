@@ -1,16 +1,24 @@
 /* A photo editor's main job: read a photo's size and Exif, show a preview, zoom in on a tile, and
  * save a copy that keeps the Exif.
  *
- * Usage: xjpeg_demo OUTPUT_FOLDER [PHOTO.jpg]     Without a photo it paints one first. */
+ * Usage: xjpeg_demo OUTPUT_FOLDER [PHOTO.jpg]     Without a photo it paints one first.
+ * It first removes what it wrote into the folder for an earlier photo. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "xjpeg/xjpeg.h"
 
 enum { kPreviewSide = 1024, kTileSide = 512, kQuality = 90, kPathSize = 4096 };
+
+/* Region maps take sampling factors up to this. */
+enum { kMappableSampling = 3 };
+
+/* What the program writes, each as OUTPUT_FOLDER/NAME.jpg. */
+static const char* const kOutputs[] = {"photo", "preview", "tile", "copy"};
 
 static const char* output_folder;
 
@@ -24,11 +32,50 @@ static void report(const char* step, int width, int height, double start_ms, con
   printf("%-14s %5d x %-5d %8.1f ms  %s\n", step, width, height, now_ms() - start_ms, path);
 }
 
+/* The decoder's reason for the last failure, in words. */
+static const char* decoder_reason(void) {
+  switch (gTOVEKDORV_Error) {
+    case XJPEG_ERROR_NONE:
+      return "the data is damaged, or of a kind that this step does not take";
+    case XJPEG_ERROR_NULL_ARGUMENT:
+      return "an argument is missing";
+    case XJPEG_ERROR_DECODE_FAILED:
+      return "the decode cannot be set up for this file";
+    case XJPEG_ERROR_OUT_OF_MEMORY:
+      return "memory ran out";
+    case XJPEG_ERROR_NOT_JPEG:
+      return "it is not a JPEG";
+    case XJPEG_ERROR_CANNOT_OPEN:
+      return "the file cannot be opened";
+    default:
+      return "the input cannot be read";
+  }
+}
+
 static void require(int succeeded, const char* step) {
   if (succeeded) return;
-  fprintf(stderr, "cannot %s (decoder error %d, encoder error %d)\n", step, (int)gTOVEKDORV_Error,
-          (int)debug_DorvCodecError);
+  fprintf(stderr, "cannot %s: %s (decoder error %d, encoder error %d)\n", step, decoder_reason(),
+          (int)gTOVEKDORV_Error, (int)debug_DorvCodecError);
   exit(EXIT_FAILURE);
+}
+
+static void output_path(char path[kPathSize], const char* name) {
+  snprintf(path, kPathSize, "%s/%s.jpg", output_folder, name);
+}
+
+static int is_same_file(const char* a, const char* b) {
+  struct stat first, second;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+/* So that no output of an earlier photo stays beside those of this one. */
+static void remove_earlier_outputs(const char* photo) {
+  char path[kPathSize];
+  for (size_t i = 0; i < sizeof kOutputs / sizeof kOutputs[0]; ++i) {
+    output_path(path, kOutputs[i]);
+    if (!photo || !is_same_file(path, photo)) remove(path);
+  }
 }
 
 static RawInfo* new_picture(int width, int height) {
@@ -40,7 +87,7 @@ static RawInfo* new_picture(int width, int height) {
 /* Writes the picture and frees it. The path that it returns lasts until the next call. */
 static const char* save(RawInfo* picture, const char* name) {
   static char path[kPathSize];
-  snprintf(path, sizeof path, "%s/%s.jpg", output_folder, name);
+  output_path(path, name);
   const double start = now_ms();
   require(DBG_TOVEKDORV_PEncodeJpegToFile(picture, path, kQuality), "write a JPEG");
   report("  encode", picture->width, picture->height, start, path);
@@ -49,10 +96,9 @@ static const char* save(RawInfo* picture, const char* name) {
 }
 
 /* Opens a photo for decoding into RGBA, and reads its size into the record. */
-static DecInfo* open_photo(const char* path, DecOption option) {
-  HeaderInfo header;
+static DecInfo* open_photo(const char* path, DecOption option, HeaderInfo* header) {
   DecInfo* photo = TOVEKDORV_CreateDecInfo(XJPEG_IO_PATH, path, 0, XJPEG_RGBA8888, option);
-  require(photo && TOVEKDORV_Parser(photo, &header), "read the photo");
+  require(photo && TOVEKDORV_Parser(photo, header), "read the photo");
   return photo;
 }
 
@@ -82,7 +128,8 @@ static const char* paint_photo(void) {
 /* Returns the photo's Exif record, or NULL if it has none. */
 static ExifInfo* describe(const char* path) {
   const double start = now_ms();
-  DecInfo* photo = open_photo(path, 0);
+  HeaderInfo header;
+  DecInfo* photo = open_photo(path, 0, &header);
   ExifInfo* exif = DORVJ_CreatExifInfo(photo);
   report("read header", photo->image_width, photo->image_height, start, path);
   if (exif) {
@@ -97,7 +144,8 @@ static ExifInfo* describe(const char* path) {
 /* The decoder scales while it decodes, and turns the picture upright. */
 static void make_preview(const char* path, const ExifInfo* exif) {
   const double start = now_ms();
-  DecInfo* photo = open_photo(path, XJPEG_OPTION_EXIF_ORIENTATION | XJPEG_FIT_STRETCH);
+  HeaderInfo header;
+  DecInfo* photo = open_photo(path, XJPEG_OPTION_EXIF_ORIENTATION | XJPEG_FIT_STRETCH, &header);
   const int sideways = exif && (exif->orientation == 6 || exif->orientation == 8);
   int width = sideways ? photo->image_height : photo->image_width;
   int height = sideways ? photo->image_width : photo->image_height;
@@ -113,12 +161,28 @@ static void make_preview(const char* path, const ExifInfo* exif) {
   save(preview, "preview");
 }
 
+/* Why a photo has no region map, in words. */
+static void explain_missing_map(const HeaderInfo* header) {
+  if (header->max_h > kMappableSampling || header->max_v > kMappableSampling) {
+    printf("  no tile: region maps take sampling factors up to %d, and this photo's are %u x %u\n",
+           kMappableSampling, (unsigned)header->max_h, (unsigned)header->max_v);
+  } else {
+    printf("  no tile: the photo cannot be mapped, since %s\n", decoder_reason());
+  }
+}
+
 /* After one pass over the file, each tile costs only its own area. */
 static void make_tile(const char* path) {
   double start = now_ms();
-  DecInfo* photo = open_photo(path, XJPEG_OPTION_REGION_MAP | XJPEG_OPTION_ACCURATE_IDCT);
+  HeaderInfo header;
+  DecInfo* photo = open_photo(path, XJPEG_OPTION_REGION_MAP | XJPEG_OPTION_ACCURATE_IDCT, &header);
   const int width = photo->image_width, height = photo->image_height;
-  require(TOVEKDORV_ScanHuffmanInfo(photo), "map the photo");
+  if (!TOVEKDORV_ScanHuffmanInfo(photo)) {
+    explain_missing_map(&header);
+    TOVEKDORV_DestroyJpegInfo(photo);
+    TOVEKDORV_DestroyDecInfo(photo);
+    return;
+  }
   report("map regions", width, height, start, "");
 
   start = now_ms();
@@ -135,7 +199,8 @@ static void make_tile(const char* path) {
 
 static void make_copy(const char* path, ExifInfo* exif) {
   const double start = now_ms();
-  DecInfo* photo = open_photo(path, 0);
+  HeaderInfo header;
+  DecInfo* photo = open_photo(path, 0, &header);
   RawInfo* copy = new_picture(photo->image_width, photo->image_height);
   require(TOVEKDORV_PDecodeJPEG(photo, copy->pixels, copy->width, copy->height, 1),
           "decode the photo");
@@ -151,6 +216,7 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   output_folder = argv[1];
+  remove_earlier_outputs(argc == 3 ? argv[2] : NULL);
   char path[kPathSize];
   snprintf(path, sizeof path, "%s", argc == 3 ? argv[2] : paint_photo());
 
