@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -17,11 +18,23 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMinRounds = 7;
 constexpr auto kMinDuration = std::chrono::milliseconds(500);
 
-bool improve(double& best_seconds, const Work& work) {
+// The processor time of every thread of this program so far.
+double cpu_seconds() {
+  timespec time{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+  return time.tv_sec + time.tv_nsec * 1e-9;
+}
+
+void keep_least(double& best, double seconds) {
+  if (best == 0 || seconds < best) best = seconds;
+}
+
+bool improve(double& best_seconds, double& best_cpu_seconds, const Work& work) {
   const Clock::time_point start = Clock::now();
+  const double cpu_start = cpu_seconds();
   const bool ok = work();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (best_seconds == 0 || seconds < best_seconds) best_seconds = seconds;
+  keep_least(best_cpu_seconds, cpu_seconds() - cpu_start);
+  keep_least(best_seconds, std::chrono::duration<double>(Clock::now() - start).count());
   return ok;
 }
 
@@ -120,7 +133,9 @@ void Race::run(const Work& ours, std::string peer_name, const Work& peer) {
   }
   const Clock::time_point deadline = Clock::now() + kMinDuration;
   for (int round = 0; !failed && (round < kMinRounds || Clock::now() < deadline); ++round) {
-    failed = !improve(our_seconds, ours) || (peer && !improve(peer_seconds, peer));
+    double peer_cpu_seconds = 0;
+    failed = !improve(our_seconds, our_cpu_seconds, ours) ||
+             (peer && !improve(peer_seconds, peer_cpu_seconds, peer));
   }
 }
 

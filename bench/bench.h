@@ -90,6 +90,7 @@ class Race {
 
   // What the table shows. A case that never runs its race is left out.
   double our_seconds = 0;
+  double our_cpu_seconds = 0;  // summed over our threads
   double peer_seconds = 0;
   Count our_count, peer_count;  // instead, when counting
   bool failed = false;

@@ -1,4 +1,5 @@
 // Runs the registered cases and prints their table, in Markdown.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -62,6 +63,15 @@ void report_count(const Case& row, const Race& race, const std::string& remarks)
   print_functions("peer", race.peer_count);
 }
 
+// Where our side runs on several threads, the processor time that it takes in all.
+std::string cpu_note(const Race& race) {
+  constexpr double kSeveralThreads = 1.2;  // processor time over wall time, beyond noise
+  if (race.our_cpu_seconds < kSeveralThreads * race.our_seconds) return "";
+  std::string note = "; ours on all threads: " + milliseconds(race.our_cpu_seconds) + " ms";
+  if (race.peer_seconds > 0) note += ", " + figure(race.our_cpu_seconds / race.peer_seconds, 2);
+  return note;
+}
+
 bool report(const Case& row, const Race& race) {
   const char* comma = race.peer_label.empty() || race.note.empty() ? "" : ", ";
   const std::string remarks = race.peer_label + comma + race.note;
@@ -72,7 +82,7 @@ bool report(const Case& row, const Race& race) {
   } else if (race.our_seconds > 0) {
     const double ratio = race.peer_seconds > 0 ? race.our_seconds / race.peer_seconds : 0;
     print_row(row.name, milliseconds(race.our_seconds), milliseconds(race.peer_seconds),
-              figure(ratio, 2), remarks);
+              figure(ratio, 2), remarks + cpu_note(race));
   }
   return !race.failed;
 }
@@ -118,12 +128,15 @@ bool run_standalone(const std::vector<Case>& cases) {
   return ok;
 }
 
+// The rows that --only (a part of the name) and --case (the whole name) pick, or every row.
 struct Selection {
-  std::string_view text;
-  bool whole_name = false;
+  std::vector<std::pair<std::string_view, bool>> names;  // with whether the name is whole
 
   bool picks(const Case& row) const {
-    return whole_name ? row.name == text : row.name.find(text) != std::string::npos;
+    return names.empty() || std::ranges::any_of(names, [&](const auto& name) {
+             return name.second ? row.name == name.first
+                                : row.name.find(name.first) != std::string::npos;
+           });
   }
 };
 
@@ -149,7 +162,9 @@ bool run(const Selection& only, const std::vector<std::string>& paths,
 namespace {
 
 constexpr const char* kUsage =
-    "usage: %s [--only TEXT] [--variants | --variant KIND] [COUNTING] [PHOTO.jpg...]\n"
+    "usage: %s [--only TEXT] [--case NAME] [--variants | --variant KIND] [COUNTING] "
+    "[PHOTO.jpg...]\n"
+    "  --only and --case pick rows by a part of their name or by all of it, and may repeat\n"
     "  --variants: in place of each photo, 2048x1536 from its centre as each KIND of file:\n"
     "  baseline, restarts (in every MCU), 422q95 (4:2:2 at quality 95) and progressive\n"
     "  COUNTING: --count-with LAUNCHER [--calls N] [--functions], where LAUNCHER is\n"
@@ -162,7 +177,7 @@ bool take_value(std::string_view option, const char* value, xjpeg::bench::Select
   if (option == "--variant") {
     kinds = {value};
   } else if (option == "--only" || option == "--case") {
-    only = {value, option == "--case"};  // --case: that row alone, as a run under qemu takes it
+    only.names.emplace_back(value, option == "--case");
   } else if (option == "--count-with") {
     how.launcher = value;
   } else if (option == "--calls") {
