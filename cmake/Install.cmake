@@ -7,7 +7,8 @@ install(TARGETS xjpegformondrel EXPORT ${PROJECT_NAME})
 install(DIRECTORY include/xjpeg TYPE INCLUDE)
 
 if(NOT ANDROID)
-  # The stand-ins for Android's libraries lie beside ours, which finds them there.
+  # Our stand-in for Android's bitmap library lies beside ours, which finds it there, and Android's log
+  # in the folder where Debian puts it.
   get_directory_property(host_targets DIRECTORY host BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS host_targets)
     get_target_property(type ${target} TYPE)
@@ -15,7 +16,7 @@ if(NOT ANDROID)
       install(TARGETS ${target})
     endif()
   endforeach()
-  set_target_properties(xjpegformondrel PROPERTIES INSTALL_RPATH $ORIGIN)
+  set_target_properties(xjpegformondrel PROPERTIES INSTALL_RPATH "$ORIGIN;${ANDROID_LOG_RUN_PATH}")
 endif()
 
 install(EXPORT ${PROJECT_NAME} NAMESPACE xjpeg:: FILE ${PROJECT_NAME}Config.cmake

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <android/log.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -19,6 +21,11 @@ constexpr uint8_t kFirstFill = GuardedBuffer::kDefaultFill;
 constexpr uint8_t kSecondFill = kFirstFill ^ 0xFF;
 
 std::string notes;
+
+// The library's messages are still formatted, so that a bad argument shows, but they go nowhere: a
+// campaign of an hour would write millions of lines.
+[[maybe_unused]] const bool log_discarded =
+    (__android_log_set_logger([](const __android_logger_data*, const char*) {}), true);
 
 // Unchecked, so that it is vectorised: it would take longer than the decodes.
 __attribute__((no_sanitize("address", "undefined"))) size_t count_written(const uint8_t* first,

@@ -1,34 +1,13 @@
-/* The natives of Probe.java: the C API, the registry and the log, for the Java tests to judge by.
- */
-#include <android/log.h>
+/* The natives of Probe.java for the C API and the registry, for the Java tests to judge by. */
 #include <jni.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "host/log_listener.h"
 #include "xjpeg/xjpeg.h"
-
-static char logged[4096];
-
-static void note_error(void* user, int priority, const char* tag, const char* text) {
-  (void)user;
-  if (priority != ANDROID_LOG_ERROR) return;
-  const size_t used = strlen(logged);
-  snprintf(logged + used, sizeof logged - used, "%s: %s", tag, text);
-}
 
 static jbyteArray to_java(JNIEnv* env, const void* bytes, jint size) {
   const jbyteArray array = (*env)->NewByteArray(env, size);
   (*env)->SetByteArrayRegion(env, array, 0, size, bytes);
   return array;
-}
-
-JNIEXPORT jstring Java_Probe_takeErrors(JNIEnv* env, jclass type) {
-  (void)type;
-  const jstring text = (*env)->NewStringUTF(env, logged);
-  logged[0] = '\0';
-  xjpeg_host_set_log_listener(note_error, NULL);
-  return text;
 }
 
 JNIEXPORT jint Java_Probe_handleCount(JNIEnv* env, jclass type) {

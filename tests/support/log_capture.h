@@ -1,12 +1,13 @@
-// Collects what the library logs.
+// Collects what the library logs, as Android's log writes it: a line on the standard error for each
+// message, led by its tag, priority, time, process and thread.
 #pragma once
 
 #include <android/log.h>
+#include <stdio.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
-
-#include "host/log_listener.h"
 
 namespace xjpeg::testing {
 
@@ -18,30 +19,30 @@ struct LogLine {
   bool operator==(const LogLine&) const = default;
 };
 
-// Listens while it lives; one at a time. Read it when the threads that log have ended.
+// Takes over the standard error while it lives, one at a time, and hands all that was written there
+// on when it ends. Sanitizer reports go straight on. Read it when the threads that log have ended.
 class LogCapture {
  public:
-  LogCapture() { xjpeg_host_set_log_listener(append, &lines_); }
+  LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
-  ~LogCapture() { xjpeg_host_set_log_listener(nullptr, nullptr); }
+  ~LogCapture();
 
-  const std::vector<LogLine>& lines() const { return lines_; }
-  void clear() { lines_.clear(); }
+  // The messages since the start or the last clear(), each with its text as it was logged.
+  std::vector<LogLine> lines() const;
+  void clear() { start_ = written_size(); }
 
-  // The texts of all lines, joined as they stand.
-  std::string text() const {
-    std::string joined;
-    for (const LogLine& line : lines_) joined += line.text;
-    return joined;
-  }
+  // The texts of all messages, joined as they stand.
+  std::string text() const;
 
  private:
-  static void append(void* lines, int priority, const char* tag, const char* text) {
-    static_cast<std::vector<LogLine>*>(lines)->push_back({priority, tag, text});
-  }
+  off_t written_size() const;
+  std::string written(off_t from) const;
 
-  std::vector<LogLine> lines_;
+  FILE* taken_;
+  int kept_;
+  int file_;
+  off_t start_ = 0;
 };
 
 }  // namespace xjpeg::testing
