@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "decode/expected.h"
+#include "support/jpeg_surgery.h"
 #include "support/reference_decoder.h"
+#include "support/segment_builder.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -36,6 +38,25 @@ TEST(FullSize, EqualsTheReferenceFromEveryInput) {
       EXPECT_TRUE(record.decode(size) == expected) << "the second time";
     }
   }
+}
+
+// The decoder keeps 30 scans of a progressive frame, and passes over any after those.
+TEST(FullSize, AProgressiveFrameTakesItsFirstThirtyScans) {
+  ScanScript script = {{{0}, 0, 0}};
+  for (int k = 1; k <= 30; ++k) script.push_back({{0}, k, k});
+  const Bytes jpeg =
+      make_jpeg({.width = 32, .height = 16, .color = FixtureColor::kGray, .scans = script});
+  const auto with_scans = [&](size_t count) {
+    const std::vector<size_t> scans = find_markers(jpeg, 0xDA);
+    return count < scans.size() ? truncated(jpeg, scans[count]) + Bytes{0xFF, 0xD9} : jpeg;
+  };
+  const auto decoded = [](const Bytes& file) {
+    return Record(file, XJPEG_GRAY8).decode({32, 16}).value();
+  };
+  EXPECT_TRUE(decoded(with_scans(31)) == decoded(with_scans(30)));
+  EXPECT_FALSE(decoded(with_scans(30)) == decoded(with_scans(29))) << "the 30th scan is lost";
+  EXPECT_TRUE(decoded(with_scans(30)) ==
+              reference_decode(with_scans(30), {ReferenceOutput::kGray}).pixels);
 }
 
 Picture in_rgb_format(const Picture& rgba, PixelFormat format) {

@@ -1,6 +1,8 @@
 // Decoding to other sizes: DCT scales, decode modes, fit policies, orientation and thumbnails.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "decode/expected.h"
 #include "platform/arithmetic.h"
 #include "support/jpeg_surgery.h"
@@ -74,6 +76,53 @@ TEST(Scaled, ScalesBelowAnEighthShowThePicture) {
       EXPECT_LE(largest_difference(*ours, box_filtered(full, divided(size, by)).pixels), 10)
           << name << " at 1/" << by;
     }
+  }
+}
+
+// The share of the output pixels that copy one of the four source pixels nearest their centre.
+double share_of_nearest(const Bytes& out, Size size, const Picture& source) {
+  int copies = 0;
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const double column = (x + 0.5) * source.width / size.width - 0.5;
+      const double row = (y + 0.5) * source.height / size.height - 0.5;
+      bool copy = false;
+      for (const double sy : {std::floor(row), std::ceil(row)}) {
+        for (const double sx : {std::floor(column), std::ceil(column)}) {
+          const uint8_t* pixel = source.at(static_cast<int>(sx), static_cast<int>(sy));
+          copy |= std::equal(pixel, pixel + 4, &out[4 * (y * size.width + x)]);
+        }
+      }
+      copies += copy;
+    }
+  }
+  return static_cast<double>(copies) / (size.width * size.height);
+}
+
+// Icons up to 99 pixels a side, and in the nearest mode any picture that keeps 7/12 of the decoded
+// size, take the nearest sample; the others the mean of four, which in noise seldom copies a sample
+// everywhere.
+TEST(Scaled, NearestSamplesServeIconsAndMildReductions) {
+  const struct {
+    int side;  // of the square picture, which decodes at full size
+    Size target;
+    DecMode mode;
+    bool nearest;
+  } cases[] = {
+      {160, {99, 99}, XJPEG_MODE_DEFAULT, true},    {160, {100, 99}, XJPEG_MODE_DEFAULT, false},
+      {160, {99, 100}, XJPEG_MODE_DEFAULT, false},  {240, {140, 140}, XJPEG_MODE_NEAREST, true},
+      {240, {139, 140}, XJPEG_MODE_NEAREST, false}, {240, {140, 139}, XJPEG_MODE_NEAREST, false},
+      {240, {140, 140}, XJPEG_MODE_DEFAULT, false},
+  };
+  for (const auto& c : cases) {
+    const Bytes jpeg = make_jpeg(Picture{c.side, c.side, 3, make_noise(c.side * c.side * 3)}, {});
+    const Picture source{c.side, c.side, 4, Record(jpeg).decode({c.side, c.side}).value()};
+    // The decode that keeps its mode, and that takes the target as it is.
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP | XJPEG_FIT_STRETCH);
+    TOVEKDORV_SetDecMode(record.get(), c.mode);
+    const double share = share_of_nearest(record.decode(c.target).value(), c.target, source);
+    EXPECT_EQ(share > 0.99, c.nearest) << c.target.width << 'x' << c.target.height << " of "
+                                       << c.side << ", mode " << c.mode << ": " << share;
   }
 }
 
@@ -309,6 +358,31 @@ TEST(Thumbnail, IsDecodedWhenSoundAndElseThePictureIs) {
       EXPECT_TRUE(Record(with(broken), XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL, kind).decode(size) ==
                   Record(with({})).decode(size));
     }
+  }
+}
+
+// A thumbnail may lie behind the picture, but one that reaches the last byte of the input is taken
+// for one that was cut off.
+TEST(Thumbnail, EndsBeforeTheInputDoes) {
+  const Size size{40, 30};
+  const Bytes thumbnail = make_jpeg({.width = 40, .height = 30, .seed = 9});
+  const auto with_thumbnail_at = [&](uint32_t offset) {
+    TiffBuilder tiff;
+    const uint32_t ifd1 = tiff.add_ifd(
+        {tiff.one_long(513, offset), tiff.one_long(514, static_cast<uint32_t>(thumbnail.size()))});
+    return make_jpeg({.width = 160,
+                      .height = 120,
+                      .segments = {exif_segment(tiff.finish({tiff.shorts(274, {1})}, ifd1))}});
+  };
+  const Bytes draft = with_thumbnail_at(0);
+  constexpr size_t kTiffStart = 10;  // behind the marker, the length and "Exif\0\0"
+  const size_t tiff_start = find_markers(draft, 0xE1).at(0) + kTiffStart;
+  const Bytes picture = with_thumbnail_at(static_cast<uint32_t>(draft.size() - tiff_start));
+  for (const bool spare_byte : {true, false}) {
+    const Bytes file = picture + thumbnail + Bytes(spare_byte, 0);
+    const Record record(file, XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL);
+    EXPECT_TRUE(record.decode(size) == Record(spare_byte ? thumbnail : picture).decode(size))
+        << spare_byte;
   }
 }
 

@@ -10,9 +10,12 @@
 #include "decoder/control/rows/partial_rows.h"
 #include "decoder/control/setup/initialize.h"
 #include "decoder/control/setup/request.h"
+#include "decoder/entropy/bit_reader.h"
 #include "decoder/entropy/progressive.h"
 #include "decoder/frontend/jpeg_info_life.h"
 #include "decoder/output/idct.h"
+#include "support/jpeg_surgery.h"
+#include "support/segment_builder.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -102,6 +105,40 @@ TEST(Steps, ARegionChildsTeardownSparesItsOwner) {
   ASSERT_TRUE(child);
   DORVJ_RegionDeleteDecoderInfo(child.get());
   EXPECT_TRUE(record.decode({64, 48}) == before);
+}
+
+// The data bytes, with stuffing undone, from `begin` up to `end`.
+int data_bytes(const Bytes& jpeg, size_t begin, size_t end) {
+  int count = 0;
+  for (size_t at = begin; at < end; ++at) count += !(at > begin && jpeg[at - 1] == 0xFF);
+  return count;
+}
+
+// Asked for a number of bits, the reader says whether the input had them; but a marker that ends
+// the data lets zeros stand in for any number.
+TEST(Steps, ReadingBitsSaysWhetherTheInputHadThem) {
+  constexpr int kPerCall = kRefilledBits / 8;  // bytes into an empty register
+  const Bytes jpeg = make_jpeg({.color = FixtureColor::kGray});
+  const size_t data = segment_end(jpeg, find_markers(jpeg, 0xDA)[0]);
+  size_t cut = data + 40;
+  while (jpeg[cut - 1] == 0xFF || data_bytes(jpeg, data, cut) % kPerCall == 0) ++cut;
+  const int bytes = data_bytes(jpeg, data, cut);
+  const int last_bits = 8 * (bytes % kPerCall);
+  for (const bool marker : {false, true}) {
+    const Bytes file = truncated(jpeg, cut) + (marker ? Bytes{0xFF, 0xD9} : Bytes{});
+    for (const int wanted : {last_bits, last_bits + 1}) {
+      const auto read = [&](JpegInfo& ji) {
+        BitReadState* bits = &ji.entropy.bits;
+        for (int left = bytes; left > kPerCall; left -= kPerCall) {
+          EXPECT_EQ(DORVJ_ReadBits(bits, 0, 0, kRefilledBits), 1);
+        }
+        EXPECT_EQ(DORVJ_ReadBits(bits, 0, 0, wanted), marker || wanted == last_bits)
+            << "marker " << marker << ", " << wanted << " bits of " << last_bits;
+        return true;
+      };
+      ASSERT_TRUE(decode_with(Record(file, XJPEG_GRAY8), {64, 48}, read));
+    }
+  }
 }
 
 TEST(Steps, SmallHelpers) {

@@ -196,6 +196,20 @@ TEST(EncoderForms, ARefusalIsLoggedFromTheInsideOut) {
             "[zem_enc_jpeg_to_buffer_ex : initiaize fail!!(237)]\n");
 }
 
+// A buffer below 2048 bytes is first grown to that, which the log notes.
+TEST(EncoderForms, TheBufferIsGrownToTheLeastSizeFirst) {
+  const Input input(XJPEG_GRAY8, {8, 8});
+  const Bytes expected = encode(input.raw);
+  for (const auto& [capacity, note] :
+       {std::pair{2047, "[zem_enc_jpeg_to_buffer:148]"}, std::pair{2048, ""}}) {
+    const LogCapture log;
+    Output out(capacity);
+    ASSERT_TRUE(zem_enc_jpeg_to_buffer(&input.raw, &out.data, &out.size, 90)) << capacity;
+    EXPECT_EQ(out.bytes(), expected) << capacity;
+    EXPECT_EQ(log.text(), note) << capacity;
+  }
+}
+
 TEST(EncoderForms, NullArgumentsSetTheErrorWord) {
   Input input(XJPEG_GRAY8, {8, 512});
   RawInfo* raw = &input.raw;
