@@ -151,11 +151,35 @@ TEST(Idct, DitherSpreadsAFlatBlockAndMovesOn) {
 // The reference computes in 64 bits and cuts to 32 wherever it shifts right.
 int64_t shifted(int64_t value, int bits) { return static_cast<int32_t>(value) >> bits; }
 
-using Line = std::array<int64_t, 4>;
+using Line = std::array<int64_t, kBlockSide>;
+
+// The accurate eight-point transform of Loeffler, Ligtenberg and Moschytz, its constants in 13
+// fraction bits, before any descaling.
+Line loeffler(const Line& x) {
+  const int64_t rotated = (x[2] + x[6]) * 4433;
+  const int64_t even_a = rotated + x[2] * 6270, even_b = rotated - x[6] * 15137;
+  const int64_t sum = (x[0] + x[4]) << 13, difference = (x[0] - x[4]) << 13;
+  const int64_t e0 = sum + even_a, e3 = sum - even_a, e1 = difference + even_b,
+                e2 = difference - even_b;
+  // The odd inputs, from the highest frequency down, through four butterflies and a rotation.
+  const int64_t z1 = x[7] + x[1], z2 = x[5] + x[3], z3 = x[7] + x[3], z4 = x[5] + x[1];
+  const int64_t z5 = (z3 + z4) * 9633;
+  const int64_t w1 = z1 * -7373, w2 = z2 * -20995, w3 = z3 * -16069 + z5, w4 = z4 * -3196 + z5;
+  const int64_t o0 = x[7] * 2446 + w1 + w3, o1 = x[5] * 16819 + w2 + w4;
+  const int64_t o2 = x[3] * 25172 + w2 + w3, o3 = x[1] * 12299 + w1 + w4;
+  return {e0 + o3, e1 + o2, e2 + o1, e3 + o0, e3 - o0, e2 - o1, e1 - o2, e0 - o3};
+}
 
 Line reference_pass(int points, const Line& x, int drop) {
   if (points == 1) return x;
   if (points == 2) return {x[0] + x[1], x[0] - x[1]};
+  if (points == kBlockSide) {
+    Line out = loeffler(x);
+    if (drop) {
+      for (int64_t& value : out) value = shifted(value + (1 << drop) / 2, drop);
+    }
+    return out;
+  }
   const int64_t z = (x[1] + x[3]) * 4433 + (1 << drop) / 2;
   const int64_t a = shifted(z + x[1] * 6270, drop), b = shifted(z - x[3] * 15137, drop);
   const int64_t sum = (x[0] + x[2]) << (13 - drop), difference = (x[0] - x[2]) << (13 - drop);
@@ -171,7 +195,7 @@ struct Formula {
 
 Bytes by_formula(const Formula& f, const Coefficients& coef, const QuantTable& quantisers,
                  const RangeLimitTable& range_limit) {
-  Line rows[4] = {};
+  Line rows[kBlockSide] = {};
   for (int u = 0; u < f.size.width; ++u) {
     Line column{};
     for (int v = 0; v < f.size.height; ++v) column[v] = coef[8 * v + u] * quantisers[8 * v + u];
@@ -204,15 +228,159 @@ void for_random_blocks(Check check) {
 }
 
 TEST(Idct, ReducedKernelsFollowTheirFormulasOnAnyBlock) {
-  constexpr Formula kFormulas[] = {{{4, 4}, 11, 16, 18}, {{4, 2}, 0, 4, 16}, {{2, 4}, 0, 32768, 16},
-                                   {{2, 2}, 0, 4, 3},    {{2, 1}, 0, 4, 3},  {{1, 2}, 0, 4, 3},
-                                   {{1, 1}, 0, 4, 3}};
+  constexpr Formula kFormulas[] = {
+      {{8, 4}, 11, 16, 18}, {{4, 8}, 11, 16, 18},   {{4, 4}, 11, 16, 18},
+      {{4, 2}, 0, 4, 16},   {{2, 4}, 0, 32768, 16}, {{2, 2}, 0, 4, 3},
+      {{2, 1}, 0, 4, 3},    {{1, 2}, 0, 4, 3},      {{1, 1}, 0, 4, 3}};
   for_random_blocks([&](const Coefficients& coef, const QuantTable& quantisers) {
     for (const Formula& formula : kFormulas) {
       for (const RangeLimitTable* limit : {&kRangeLimit, &kMutedChromaRangeLimit}) {
         EXPECT_EQ(run(idct_for_size(formula.size), formula.size, coef, quantisers, *limit),
                   by_formula(formula, coef, quantisers, *limit))
             << formula.size.width << 'x' << formula.size.height;
+      }
+    }
+  });
+}
+
+// The fast kernels drop 10 fraction bits when they dequantise, take products with 8-bit weights
+// down to whole numbers, and sample 5 bits down, all without rounding.
+int64_t times(int64_t value, int weight) { return shifted(value * weight, 8); }
+int64_t mean(int64_t a, int64_t b) { return shifted(a + b, 1); }
+
+// The fast eight-point transform of Arai, Agui and Nakajima, its multipliers folded into the table.
+Line arai(const Line& x) {
+  const int64_t sum = x[0] + x[4], difference = x[0] - x[4], mid = x[2] + x[6];
+  const int64_t twisted = times(x[2] - x[6], 362) - mid;
+  const int64_t e0 = sum + mid, e3 = sum - mid, e1 = difference + twisted,
+                e2 = difference - twisted;
+  const int64_t z13 = x[5] + x[3], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
+  const int64_t o7 = z11 + z13;
+  const int64_t z5 = times(z10 + z12, 473);
+  const int64_t o6 = times(z10, -669) + z5 - o7;
+  const int64_t o5 = times(z11 - z13, 362) - o6;
+  const int64_t o4 = times(z12, 277) - z5 + o5;
+  return {e0 + o7, e1 + o6, e2 + o5, e3 - o4, e3 + o4, e2 - o5, e1 - o6, e0 - o7};
+}
+
+Line arai_pair_means(const Line& x) {
+  const Line y = arai(x);
+  return {mean(y[0], y[1]), mean(y[2], y[3]), mean(y[4], y[5]), mean(y[6], y[7])};
+}
+
+Line arai_three(const Line& x) {
+  const Line y = arai(x);
+  return {y[0], y[4], y[6]};
+}
+
+// From the first two frequencies only, by these weights in 8 fraction bits.
+Line ramp(const Line& x) {
+  constexpr int kWeights[kBlockSide] = {256, 217, 145, 51, -51, -145, -217, -256};
+  Line out;
+  for (int i = 0; i < kBlockSide; ++i) out[i] = x[0] + times(x[1], kWeights[i]);
+  return out;
+}
+
+// The middles of the two halves.
+Line ramp_centres(const Line& x) {
+  const Line y = ramp(x);
+  return {mean(y[1], y[2]), mean(y[5], y[6])};
+}
+
+// Four points from the first three frequencies, by the weights 1 and 106/256.
+Line four(const Line& x) {
+  const int64_t odd = times(x[1], 106);
+  return {x[0] + x[2] + x[1], x[0] - x[2] + odd, x[0] - x[2] - odd, x[0] + x[2] - x[1]};
+}
+
+using Sampler = Bytes (*)(const Line& row, int width, const RangeLimitTable& range);
+
+uint8_t fast_sample(int64_t value, const RangeLimitTable& range) {
+  return range[shifted(value, 5) & kRangeMask];
+}
+
+Bytes each_point(const Line& row, int width, const RangeLimitTable& range) {
+  Bytes samples;
+  for (int c = 0; c < width; ++c) samples.push_back(fast_sample(row[c], range));
+  return samples;
+}
+
+// Three of eight points: the outer samples are means of two limited samples, the middle one is
+// the mean of two points before it is limited.
+Bytes three_of_eight(const Line& row, int, const RangeLimitTable& range) {
+  const auto pair = [&](int a, int b) {
+    return static_cast<uint8_t>((fast_sample(row[a], range) + fast_sample(row[b], range)) / 2);
+  };
+  return {pair(0, 1), fast_sample(mean(row[3], row[4]), range), pair(6, 7)};
+}
+
+struct FastModel {
+  const char* name;
+  IdctFn kernel;
+  Size corner;   // the coefficients that count, across and down
+  Size samples;  // across and down
+  Line (*down)(const Line&);
+  Line (*across)(const Line&);
+  Sampler sample = each_point;
+};
+
+Bytes by_fast_model(const FastModel& m, const Coefficients& coef, const MultiplierTable& table,
+                    const RangeLimitTable& range) {
+  Line rows[kBlockSide] = {};
+  for (int u = 0; u < m.corner.width; ++u) {
+    Line column{};
+    for (int v = 0; v < m.corner.height; ++v) {
+      column[v] = shifted(int64_t{coef[8 * v + u]} * table.wide[8 * v + u], 10);
+    }
+    column = m.down(column);
+    for (int r = 0; r < m.samples.height; ++r) rows[r][u] = shifted(column[r], 0);
+  }
+  Bytes samples;
+  for (int r = 0; r < m.samples.height; ++r) {
+    const Bytes row = m.sample(m.across(rows[r]), m.samples.width, range);
+    samples.insert(samples.end(), row.begin(), row.end());
+  }
+  return samples;
+}
+
+// The dithered kernel and DORVJ_DoIdct8By8, which is libjpeg-turbo's, are left out.
+TEST(Idct, FastKernelsFollowTheirFormulasOnAnyBlock) {
+#define KERNEL(suffix) #suffix, DORVJ_Do##suffix
+  const Size eight{8, 8}, four_by_four{4, 4};
+  const FastModel models[] = {
+      {KERNEL(Idct), eight, eight, arai, arai},
+      {KERNEL(Idct3By3), {3, 3}, eight, arai, arai},
+      {KERNEL(Idct4By4), {4, 4}, eight, arai, arai},
+      {KERNEL(Idct5By5), {5, 5}, eight, arai, arai},
+      {KERNEL(Idct6By6), {6, 6}, eight, arai, arai},
+      {KERNEL(Idct7By7), {7, 7}, eight, arai, arai},
+      {KERNEL(Idct1By1), {1, 1}, eight, ramp, ramp},
+      {KERNEL(Idct1By2), {1, 2}, eight, ramp, ramp},
+      {KERNEL(Idct2By1), {2, 1}, eight, ramp, ramp},
+      {KERNEL(Idct2By2), {2, 2}, eight, ramp, ramp},
+      {KERNEL(Idct2By2All), {2, 2}, eight, ramp, ramp},
+      {KERNEL(Idct_8to3), {3, 4}, {3, 3}, arai_three, arai, three_of_eight},
+      {KERNEL(Idct_2to1), four_by_four, four_by_four, arai_pair_means, arai_pair_means},
+      {KERNEL(ProgIdct_4to1), {2, 2}, {2, 2}, ramp_centres, ramp_centres},
+      {KERNEL(Idct_4to1_CBCR), {2, 2}, {2, 1}, ramp_centres, ramp_centres},
+      {KERNEL(Idct_8to1), {1, 1}, {1, 1}, ramp, ramp},
+      {KERNEL(Idct1x1), {1, 1}, {1, 1}, ramp, ramp},
+      {KERNEL(Idct1x1For4x4), {1, 1}, four_by_four, four, four},
+      {KERNEL(Idct1x2For4x4), {1, 2}, four_by_four, four, four},
+      {KERNEL(Idct2x1For4x4), {2, 1}, four_by_four, four, four},
+      {KERNEL(Idct2x2For4x4), {2, 2}, four_by_four, four, four},
+      {KERNEL(Idct2x2AllFor4x4), {2, 2}, four_by_four, four, four},
+      {KERNEL(Idct3x3For4x4), {3, 3}, four_by_four, four, four},
+  };
+#undef KERNEL
+  for_random_blocks([&](const Coefficients& coef, const QuantTable& quantisers) {
+    for (const FastModel& model : models) {
+      MultiplierTable table;
+      build_idct_table(model.kernel, quantisers, table);
+      for (const RangeLimitTable* limit : {&kRangeLimit, &kMutedChromaRangeLimit}) {
+        EXPECT_EQ(run(model.kernel, model.samples, coef, quantisers, *limit),
+                  by_fast_model(model, coef, table, *limit))
+            << model.name;
       }
     }
   });
