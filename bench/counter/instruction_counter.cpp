@@ -149,8 +149,9 @@ class SymbolTable {
     auto after = std::upper_bound(functions_.begin(), functions_.end(), address,
                                   [](uint64_t a, const Function& f) { return a < f.address; });
     if (after == functions_.begin()) return file_;
+    // Functions written in assembly may give no size; they reach to the next one.
     const Function& function = *--after;
-    if (address - function.address >= std::max<uint64_t>(function.size, 1)) return file_;
+    if (function.size != 0 && address - function.address >= function.size) return file_;
     return file_ + ": " + function.name;
   }
 
