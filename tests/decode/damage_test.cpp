@@ -192,6 +192,18 @@ TEST(Stopping, TheCancelWordEndsOneDecodeButNotTheNext) {
   EXPECT_TRUE(record.decode(kSize));
 }
 
+// The check cancels at the first strip, so the decode must stop before the second one.
+TEST(Stopping, TheCancelWordEndsAProgressiveDecodeAtEverySize) {
+  const Bytes jpeg = make_jpeg({.height = 200, .sampling = k420, .progressive = true});
+  for (const int sample : {1, 2, 4, 8}) {
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_FIT_STRETCH);
+    record->check_fn = [](DecInfo* info, uint32_t) -> uint32_t {
+      return info->cancel = XJPEG_CANCELLED;
+    };
+    EXPECT_FALSE(record.decode({64 / sample, 200 / sample})) << "1/" << sample;
+  }
+}
+
 TEST(Stopping, ACancelledEighthOfAProgressiveFrameHasItsOwnCode) {
   const Record record(make_jpeg({.progressive = true}));
   record->check_fn = [](DecInfo* info, uint32_t) -> uint32_t {

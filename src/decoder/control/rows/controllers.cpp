@@ -111,12 +111,12 @@ RowController* choose_controller(const JpegInfo& ji) {
   return ji.options.partial ? DORVJ_ProcessDataPartial : DORVJ_ProcessData;
 }
 
-DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row, CancelWord cancel) {
+DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row) {
   const MainBuffer& strip = ji.main_buffer;
   DecodeStatus status = DecodeStatus::kAgain;
   while (status != DecodeStatus::kError && !is_finished(ji) && !is_paused(ji) &&
          strip.output_scanline < end_row) {
-    if (cancel == CancelWord::kTested && is_cancelled(*ji.dec_info)) return DecodeStatus::kError;
+    if (is_cancelled(*ji.dec_info)) return DecodeStatus::kError;
     uint32_t rows = 0;
     status = controller(&ji, nullptr, &rows,
                         std::min(strip.strip_height, end_row - strip.output_scanline));
@@ -124,10 +124,6 @@ DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row, Can
   return status;
 }
 
-DecodeStatus decode_all_rows(JpegInfo& ji) {
-  const bool ignored = replays_scans(ji) && ji.region.role != RegionRole::kChild;
-  return drive_rows(ji, choose_controller(ji), INT32_MAX,
-                    ignored ? CancelWord::kIgnored : CancelWord::kTested);
-}
+DecodeStatus decode_all_rows(JpegInfo& ji) { return drive_rows(ji, choose_controller(ji)); }
 
 }  // namespace xjpeg

@@ -49,15 +49,11 @@ void jump_to_imcu_row(JpegInfo& ji, int imcu_row);
 // Whether every row that the output needs has been handed out.
 bool is_finished(const JpegInfo& ji);
 
-enum class CancelWord { kTested, kIgnored };
-
 // Calls the controller until the pass is finished, the output stage pauses at its row limit or
 // MainBuffer::output_scanline reaches `end_row`. Returns its last result, or kError when cancelled.
-DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row = INT32_MAX,
-                        CancelWord cancel = CancelWord::kTested);
+DecodeStatus drive_rows(JpegInfo& ji, RowController controller, int end_row = INT32_MAX);
 
-// Drives the pass's own controller to the end. A replay without a map is stopped only by the
-// progress check, not by the cancel word.
+// Drives the pass's own controller to the end.
 DecodeStatus decode_all_rows(JpegInfo& ji);
 
 }  // namespace xjpeg
