@@ -4,8 +4,10 @@
 #include <thread>
 
 #include "decode/expected.h"
+#include "decoder/entropy/sequential_block.h"
 #include "platform/arithmetic.h"
 #include "support/jpeg_surgery.h"
+#include "support/reference_decoder.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -121,6 +123,21 @@ TEST(Region, HasMapsForThirtyScansOfTallComponents) {
   const Rect rect{131, 27, 19, 23};
   EXPECT_TRUE(record.decode_region({150, 50}, rect, 1) ==
               crop(expected_rgba(jpeg, options.color).pixels, 150, 4, rect));
+}
+
+// Only the plain eighth tests the DC terms: a tile that enters its rows from the map takes the
+// first one as it comes.
+TEST(Region, AnEighthEntersARowAtAnyDcTerm) {
+  const DcTerm terms[] = {{15, 1, 1000}, {16, 1, kMaxDcValue + 53}, {17, 1, 1000}};
+  const Bytes jpeg = with_dc_terms(make_jpeg({.width = 256, .height = 256}), terms);
+  const Size eighth{32, 32};
+  ASSERT_TRUE(Record(jpeg).decode({256, 256}));
+  ASSERT_FALSE(Record(jpeg).decode(eighth));
+  const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+  const Rect rect{16, 0, 16, 2};
+  EXPECT_TRUE(record.decode_region(eighth, rect, 8) ==
+              crop(reference_decode(jpeg, {.scale_eighths = 1}).pixels, eighth.width, 4, rect));
 }
 
 TEST(Region, ClipsAtThePicturesEdgeAndRefusesWhatLiesOutside) {

@@ -114,11 +114,12 @@ TEST(Chunks, TreatDamageAsThePlainLoopDoes) {
                                 truncated(jpeg, 0.9)};
   Bytes ones;  // the largest differences, which drive the DC terms out of range
   for (int i = 0; i < 600; ++i) ones.insert(ones.end(), {0xFF, 0x00, 0x7F, 0xFA});
+  std::vector<Bytes> noisy;
   for (const double place : {0.3, 0.495, 0.95}) {
     damaged.push_back(overwritten(jpeg, place, ones));
     Bytes noise = make_noise(3000);
     std::ranges::replace(noise, 0xFF, 0xFE);
-    damaged.push_back(overwritten(jpeg, place, noise));
+    noisy.push_back(overwritten(jpeg, place, noise));
   }
   size_t failures = 0;
   for (const Bytes& file : damaged) {
@@ -126,8 +127,15 @@ TEST(Chunks, TreatDamageAsThePlainLoopDoes) {
     EXPECT_TRUE(Record(file).decode(kEighth) == expected) << &file - damaged.data();
     failures += !expected;
   }
+  // The plain loop fails on a DC term out of range, but the chunks take any: here those of noise.
+  for (const Bytes& file : noisy) {
+    const auto expected = in_plain_loop(file, kEighth);
+    const auto chunked = Record(file).decode(kEighth);
+    EXPECT_TRUE(chunked && (!expected || chunked == expected)) << &file - noisy.data();
+    failures += !expected;
+  }
   EXPECT_GT(failures, 1u);
-  EXPECT_LT(failures, damaged.size() - 2);
+  EXPECT_LT(failures, damaged.size() + noisy.size() - 2);
 }
 
 TEST(Chunks, StopAtTheAskedRowOrWhenCancelled) {

@@ -161,4 +161,36 @@ Bytes make_jpeg(const Picture& picture, const JpegOptions& options) {
                                                 : splice_restart_intervals(picture, options);
 }
 
+Bytes with_dc_terms(const Bytes& jpeg, std::span<const DcTerm> terms) {
+  LibjpegErrors errors;
+  jpeg_decompress_struct in{};
+  jpeg_compress_struct out{};
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  in.err = out.err = &errors;
+  const bool ok = errors.attempt([&] {
+    jpeg_create_decompress(&in);
+    jpeg_create_compress(&out);
+    jpeg_mem_src(&in, jpeg.data(), jpeg.size());
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    for (const DcTerm& term : terms) {
+      JBLOCKARRAY rows = in.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&in),
+                                                    coefficients[0], term.row, 1, TRUE);
+      rows[0][term.col][0] = static_cast<JCOEF>(term.value);
+    }
+    jpeg_copy_critical_parameters(&in, &out);
+    jpeg_mem_dest(&out, &data, &size);
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_finish_decompress(&in);
+  });
+  require(ok, errors.message());
+  jpeg_destroy_compress(&out);
+  jpeg_destroy_decompress(&in);
+  Bytes file(data, data + size);
+  std::free(data);
+  return file;
+}
+
 }  // namespace xjpeg::testing

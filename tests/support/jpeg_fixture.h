@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "support/picture.h"
@@ -67,5 +68,15 @@ Bytes make_jpeg(const JpegOptions& options = {});
 
 // Encodes `picture`, at its own size. It is grey, RGB or CMYK as the colour space asks.
 Bytes make_jpeg(const Picture& picture, const JpegOptions& options);
+
+// A quantised DC term of a file's first component, at a block's column and row.
+struct DcTerm {
+  int col;
+  int row;
+  int value;
+};
+
+// The sequential `jpeg` coded again with these DC terms, and all else as it was.
+Bytes with_dc_terms(const Bytes& jpeg, std::span<const DcTerm> terms);
 
 }  // namespace xjpeg::testing

@@ -97,13 +97,9 @@ int DORVJ_DecodeMcuDualDecodeDC(JpegInfo* ji) {
 }
 
 int DORVJ_DecodeMcu_8to1_dual(JpegInfo* ji, Block** blocks) {
-  if (!ji->dual.in_step && !find_step(*ji)) return DORVJ_DecodeMcu_8to1(ji, blocks);
-  bool sound = true;
-  take_record(*ji, [&](int b, int16_t dc) {
-    blocks[b][0] = dc;
-    sound &= is_sound_dc(dc);
-  });
-  return sound;
+  if (!ji->dual.in_step && !find_step(*ji)) return decode_dc_terms(ji, blocks);
+  take_record(*ji, [&](int b, int16_t dc) { blocks[b][0] = dc; });
+  return 1;
 }
 
 int DORVJ_DecodeMcu_skip_dual(JpegInfo* ji, Block** blocks) {

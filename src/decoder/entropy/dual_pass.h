@@ -17,7 +17,8 @@ namespace xjpeg {
 // record, and when the input ends, which leaves no record.
 XJPEG_API int DORVJ_DecodeMcuDualDecodeDC(JpegInfo* ji);
 
-// DORVJ_DecodeMcu_8to1 and DORVJ_SkipMcuDual, served from DualState::records where they can be.
+// DORVJ_DecodeMcu_8to1, without its test of the DC terms, and DORVJ_SkipMcuDual, served from
+// DualState::records where they can be.
 XJPEG_API int DORVJ_DecodeMcu_8to1_dual(JpegInfo* ji, Block** blocks);
 XJPEG_API int DORVJ_DecodeMcu_skip_dual(JpegInfo* ji, Block** blocks);
 

@@ -11,7 +11,10 @@ constexpr int kWholeBlock = kBlockSize - 1;
 constexpr int kDcOnly = 0;
 constexpr int kNothing = -1;
 
-template <int kHead>
+// Whether a decoder of DC terms alone fails on an unsound one.
+enum class DcTest { kNone, kRange };
+
+template <int kHead, DcTest kTest>
 XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
   BitReader reader(ji);
   bool sound = true;
@@ -23,14 +26,14 @@ XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
       coefficients[0] = dc;
       k = decode_ac(reader, *block.ac_table, k, kHead, coefficients);
     }
-    if constexpr (kHead == kDcOnly) sound &= is_sound_dc(dc);
+    if constexpr (kTest == DcTest::kRange) sound &= is_sound_dc(dc);
     if constexpr (kHead != kWholeBlock) skip_ac(reader, *block.ac_table, k);
   }
   return reader.finish() && sound;
 }
 
-template <int kHead>
-constexpr McuDecodeFn kKeep = decode_mcu<decode_blocks<kHead>>;
+template <int kHead, DcTest kTest = DcTest::kNone>
+constexpr McuDecodeFn kKeep = decode_mcu<decode_blocks<kHead, kTest>>;
 
 }  // namespace
 
@@ -47,6 +50,10 @@ int DORVJ_DecodeMcu_4to1(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_DecodeMcu_8to1(JpegInfo* ji, Block** blocks) {
+  return with_record<kKeep<kDcOnly, DcTest::kRange>>(ji, blocks);
+}
+
+int decode_dc_terms(JpegInfo* ji, Block** blocks) {
   return with_record<kKeep<kDcOnly>>(ji, blocks);
 }
 

@@ -19,7 +19,11 @@ XJPEG_API int DORVJ_DecodeMcu_2to1(JpegInfo* ji, Block** blocks);
 XJPEG_API int DORVJ_DecodeMcu_4to1(JpegInfo* ji, Block** blocks);
 XJPEG_API int DORVJ_DecodeMcu_8to1(JpegInfo* ji, Block** blocks);
 
-// The same, after entering the scan from the region map where it has a column.
+// DORVJ_DecodeMcu_8to1 without its test of the DC terms.
+int decode_dc_terms(JpegInfo* ji, Block** blocks);
+
+// The same as the first four, after entering the scan from the region map where it has a column;
+// the last takes any DC term.
 XJPEG_API int DORVJ_DecodeMcuRegion(JpegInfo* ji, Block** blocks);
 XJPEG_API int DORVJ_DecodeMcu_2to1Region(JpegInfo* ji, Block** blocks);
 XJPEG_API int DORVJ_DecodeMcu_4to1Region(JpegInfo* ji, Block** blocks);
