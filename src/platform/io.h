@@ -23,6 +23,10 @@ inline bool is_in_file(const IoRecord& io) {
   return io.type == XJPEG_IO_PATH || io.type == XJPEG_IO_FILE;
 }
 
+// Moves a stream `count` bytes on: as far as its skip callback takes it, if it has one, and on by
+// reading. False when a callback fails or lies; a stream that ends sooner stops at its end.
+bool advance_stream(IoRecord& io, int32_t count);
+
 // Fills `path_copy` from the path at `source`. False when memory runs out.
 bool copy_path(IoRecord& io);
 

@@ -81,19 +81,36 @@ int32_t seek_stream_from_start(IoRecord& io, int32_t offset) {
   if (offset < 0 || (offset > 0 && !io.skip)) return kFailed;
   io.rewind(io.source, nullptr, 0);
   io.position = 0;
-  return offset > 0 ? move_to(io, io.skip(io.source, nullptr, offset)) : 0;
+  return advance_stream(io, offset) ? io.position : kFailed;
 }
 
 int32_t seek_stream(IoRecord& io, int32_t offset, int32_t whence) {
   if (whence == XJPEG_SEEK_SET) return seek_stream_from_start(io, offset);
   if (whence != XJPEG_SEEK_CUR && whence != XJPEG_SEEK_END) return io.position;
-  const int32_t from = io.position;
-  if (!io.skip || move_to(io, seek_target(io, offset, whence)) == kFailed) return kFailed;
-  io.skip(io.source, nullptr, io.position - from);
-  return io.position;
+  const int64_t target = seek_target(io, offset, whence);
+  if (!io.skip || target < 0 || target > INT32_MAX) return kFailed;
+  const auto step = static_cast<int32_t>(target - io.position);
+  if (step >= 0) return advance_stream(io, step) ? io.position : kFailed;
+  // Few streams can go back; one that cannot finds out at its next read.
+  io.skip(io.source, nullptr, step);
+  return io.position = static_cast<int32_t>(target);
 }
 
 }  // namespace
+
+bool advance_stream(IoRecord& io, int32_t count) {
+  const int32_t skipped = io.skip && count > 0 ? io.skip(io.source, nullptr, count) : 0;
+  if (skipped < 0 || skipped > count) return false;
+  io.position += skipped;
+  uint8_t discarded[1024];
+  for (int32_t left = count - skipped; left > 0;) {
+    const int32_t got = read_stream(io, discarded, std::min<int32_t>(left, sizeof discarded));
+    if (got <= 0) return got == 0;
+    left -= got;
+  }
+  return true;
+}
+
 }  // namespace xjpeg
 
 using namespace xjpeg;

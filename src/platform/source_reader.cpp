@@ -15,21 +15,6 @@ namespace {
 // Some streams give the same answer at their end as on an error.
 bool lies_inside(const IoRecord& io, int32_t offset) { return io.size <= 0 || offset < io.size; }
 
-// Moves a stream forward, by reading when it cannot skip. False when a callback reports an error.
-bool advance_stream(IoRecord& io, int32_t target) {
-  if (io.skip) {
-    if (io.skip(io.source, nullptr, target - io.position) < 0) return false;
-    io.position = target;
-  }
-  uint8_t discarded[1024];
-  while (io.position < target) {
-    const int32_t wanted = std::min<int32_t>(target - io.position, sizeof discarded);
-    const int32_t count = TOVEKDORV_Read_IO(&io, discarded, wanted);
-    if (count <= 0) return count == 0;
-  }
-  return true;
-}
-
 bool move_record(SourceReader& reader, uint64_t offset) {
   if (reader.failed || offset > INT32_MAX) return false;
   IoRecord& io = *reader.io;
@@ -37,7 +22,8 @@ bool move_record(SourceReader& reader, uint64_t offset) {
   if (io.position == target) return true;
   if (io.type == XJPEG_IO_STREAM) {
     if (io.position > target) TOVEKDORV_Seek_IO(&io, 0, XJPEG_SEEK_SET);
-    reader.failed = io.position < target && !advance_stream(io, target) && lies_inside(io, target);
+    reader.failed = io.position < target && !advance_stream(io, target - io.position) &&
+                    lies_inside(io, target);
   } else {
     reader.failed = TOVEKDORV_Seek_IO(&io, target, XJPEG_SEEK_SET) < 0;
   }

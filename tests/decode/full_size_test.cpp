@@ -3,6 +3,7 @@
 
 #include "decode/expected.h"
 #include "support/jpeg_surgery.h"
+#include "support/memory_stream.h"
 #include "support/reference_decoder.h"
 #include "support/segment_builder.h"
 
@@ -57,6 +58,25 @@ TEST(FullSize, AProgressiveFrameTakesItsFirstThirtyScans) {
   EXPECT_FALSE(decoded(with_scans(30)) == decoded(with_scans(29))) << "the 30th scan is lost";
   EXPECT_TRUE(decoded(with_scans(30)) ==
               reference_decode(with_scans(30), {ReferenceOutput::kGray}).pixels);
+}
+
+// The decoder seeks over a long comment, and a progressive one back to the scans as well.
+TEST(FullSize, StreamsThatSkipLessThanAskedAreReadOn) {
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg =
+        make_jpeg({.progressive = progressive, .segments = {{0xFE, Bytes(60'000, 'c')}}});
+    const Bytes expected = expected_rgba(jpeg, FixtureColor::kYCbCr).pixels;
+    for (const bool can_rewind : {true, false}) {
+      MemoryStream stream(jpeg, {.max_read = 1000, .max_skip = 100, .can_rewind = can_rewind});
+      DecInfo* info = TOVEKDORV_CreateDecInfoWithStream(
+          &stream, stream.size(), MemoryStream::read, MemoryStream::skip, stream.rewind_callback(),
+          XJPEG_RGBA8888, 0);
+      Bytes out(expected.size());
+      EXPECT_TRUE(TOVEKDORV_DecodeJPEG(info, out.data(), 64, 48) == 1 && out == expected)
+          << "progressive " << progressive << ", rewind " << can_rewind;
+      TOVEKDORV_DestroyDecInfo(info);
+    }
+  }
 }
 
 Picture in_rgb_format(const Picture& rgba, PixelFormat format) {

@@ -48,7 +48,7 @@ class EverySource : public ::testing::TestWithParam<IoType> {
   TempFile temp_{kDigits};
   OwnedFile file_{std::fopen(temp_.path(), "rb"), std::fclose};
   GuardedBuffer memory_{kDigits};
-  MemoryStream stream_{kDigits, {.max_read = 3}};
+  MemoryStream stream_{kDigits, {.max_read = 3, .max_skip = 2}};
 };
 
 INSTANTIATE_TEST_SUITE_P(Io, EverySource,
@@ -199,11 +199,11 @@ TEST(Io, StreamWithoutRewindAnswersZeroAndStays) {
   EXPECT_EQ(read_text(io, 1), "2");
 }
 
-TEST(Io, OnlyAbsoluteSeeksBelieveTheSkipCallback) {
+TEST(Io, StreamSeeksStopWhereTheStreamEnds) {
   MemoryStream stream(kDigits);
   const OwnedIo io(stream.open());
   EXPECT_EQ(seek(io, 100, XJPEG_SEEK_SET), kSize);
-  EXPECT_EQ(seek(io, 100, XJPEG_SEEK_CUR), kSize + 100);
+  EXPECT_EQ(seek(io, 100, XJPEG_SEEK_CUR), kSize);
 }
 
 TEST(Io, MissingOrLyingCallbacksFail) {

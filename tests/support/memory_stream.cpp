@@ -21,7 +21,8 @@ int32_t MemoryStream::read(void* user, void* buffer, int32_t count) {
 // Like most streams, it cannot skip backwards.
 int32_t MemoryStream::skip(void* user, void* /*unused*/, int32_t count) {
   auto& stream = *static_cast<MemoryStream*>(user);
-  count = std::clamp(count, 0, stream.size() - stream.position_);
+  count =
+      std::clamp(count, 0, std::min(stream.options_.max_skip, stream.size() - stream.position_));
   stream.position_ += count;
   return count;
 }

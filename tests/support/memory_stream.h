@@ -10,6 +10,7 @@ namespace xjpeg::testing {
 
 struct StreamOptions {
   int32_t max_read = INT32_MAX;  // the most bytes that one read delivers
+  int32_t max_skip = INT32_MAX;  // the most bytes that one skip moves
   bool can_rewind = true;
   int32_t fail_at = INT32_MAX;  // reads deliver the bytes before this offset, and then return -1
 };
