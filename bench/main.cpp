@@ -65,7 +65,8 @@ void report_count(const Case& row, const Race& race, const std::string& remarks)
 
 // Where our side runs on several threads, the processor time that it takes in all.
 std::string cpu_note(const Race& race) {
-  constexpr double kSeveralThreads = 1.2;  // processor time over wall time, beyond noise
+  // One thread never takes more processor time than wall time, beyond the clocks' noise.
+  constexpr double kSeveralThreads = 1.05;
   if (race.our_cpu_seconds < kSeveralThreads * race.our_seconds) return "";
   std::string note = "; ours on all threads: " + milliseconds(race.our_cpu_seconds) + " ms";
   if (race.peer_seconds > 0) note += ", " + figure(race.our_cpu_seconds / race.peer_seconds, 2);
