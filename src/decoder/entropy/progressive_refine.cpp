@@ -3,10 +3,9 @@
 // An AC run counts only the coefficients that are still zero, and each other one that it passes has
 // a correction bit. With the block's mask of non-zero coefficients neither needs a walk over the
 // band: a run is a few bit operations, and the corrections are collected and applied in one loop.
-#include <bit>
-
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
+#include "kernels/bit_scan.h"
 
 namespace xjpeg {
 namespace {
@@ -26,7 +25,7 @@ XJPEG_INLINE CoefficientMask lowest_bit(CoefficientMask mask) { return mask & (0
 class Corrections {
  public:
   XJPEG_INLINE void read(BitReader& reader, CoefficientMask coefficients) {
-    int count = std::popcount(coefficients);
+    int count = count_ones(coefficients);
     count_ += count;
     for (; count > kPiece; count -= kPiece)
       [[unlikely]] bits_ = bits_ << kPiece | reader.take(kPiece);
@@ -37,7 +36,7 @@ class Corrections {
   XJPEG_INLINE void apply(CoefficientMask coefficients, int step, Block* block) const {
     if (bits_ == 0) return;
     for (uint64_t bits = bits_ << (64 - count_); bits != 0; bits <<= 1) {
-      Block& value = block[DORVJ_NATURAL_ORDER[std::countr_zero(coefficients)]];
+      Block& value = block[DORVJ_NATURAL_ORDER[lowest_one(coefficients)]];
       coefficients &= coefficients - 1;
       const int change = static_cast<int>(static_cast<int64_t>(bits) >> 63) & step & ~value;
       const int sign = value >> 15;
@@ -95,7 +94,7 @@ XJPEG_INLINE CoefficientMask place_new_coefficients(JpegInfo& ji, BitReader& rea
     // A run past the band is damage; the value then lands just behind the band.
     if (place == 0) [[unlikely]]
       place = CoefficientMask{1} << std::min(ji.scan.header.Se + 1, kBlockSize - 1);
-    block[DORVJ_NATURAL_ORDER[std::countr_zero(place)]] = static_cast<Block>(value);
+    block[DORVJ_NATURAL_ORDER[lowest_one(place)]] = static_cast<Block>(value);
     placed |= place;
   }
   return placed;
@@ -124,8 +123,7 @@ XJPEG_INLINE bool refine_ac(JpegInfo& ji, Block** blocks) {
   }
 
   if (!reader.finish()) [[unlikely]] {  // leave the block as the earlier scans made it
-    for (; placed != 0; placed &= placed - 1)
-      block[DORVJ_NATURAL_ORDER[std::countr_zero(placed)]] = 0;
+    for (; placed != 0; placed &= placed - 1) block[DORVJ_NATURAL_ORDER[lowest_one(placed)]] = 0;
     return false;
   }
   corrections.apply(earlier, 1 << scan.Al, block);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernels/bit_scan.h"
 #include "kernels/encode/coefficient_mask.h"
 
 namespace xjpeg::enc {
@@ -72,7 +73,7 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
   if (left) xjpeg_emit_eobrun(writer, coder);
   int position = scan.Ss;
   for (; left; left &= left - 1) {
-    const int k = std::countr_zero(left);
+    const int k = lowest_one(left);
     int run = k - position;
     for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
       xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
@@ -87,7 +88,7 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
 uint64_t correction_bits(const int16_t* block, uint64_t positions, int Al) {
   uint64_t bits = 0;
   for (int shift = 63; positions; positions &= positions - 1, --shift) {
-    bits |= static_cast<uint64_t>(std::abs(block[std::countr_zero(positions)]) >> Al & 1) << shift;
+    bits |= static_cast<uint64_t>(std::abs(block[lowest_one(positions)]) >> Al & 1) << shift;
   }
   return bits;
 }
@@ -106,7 +107,7 @@ XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* 
   uint64_t corrections = coder->gather ? 0 : correction_bits(block, known, scan.Al);
 
   int position = scan.Ss;
-  const auto known_before = [&](int k) { return std::popcount(known & ~positions_from(k)); };
+  const auto known_before = [&](int k) { return count_ones(known & ~positions_from(k)); };
   const auto pass = [&](int k) {
     const int count = known_before(k);
     xjpeg_emit_buffered_bits(writer, coder, {corrections, count});
@@ -117,18 +118,18 @@ XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* 
 
   if (fresh) xjpeg_emit_eobrun(writer, coder);
   for (; fresh; fresh &= fresh - 1) {
-    const int k = std::countr_zero(fresh);
+    const int k = lowest_one(fresh);
     int run = k - position - known_before(k);
     for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
       uint64_t zeros = ~non_zero & positions_from(position);
       for (int i = 0; i < kMaxZeroRun; ++i) zeros &= zeros - 1;
       xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
-      pass(std::countr_zero(zeros));
+      pass(lowest_one(zeros));
     }
     emit_value(writer, coder, table, run, {1, block[k] >= 0});
     pass(k);
   }
-  if (position <= scan.Se) end_band(writer, coder, {corrections, std::popcount(known)});
+  if (position <= scan.Se) end_band(writer, coder, {corrections, count_ones(known)});
 }
 
 // What all four coders do around their blocks. The copy of the writer can stay in registers.
