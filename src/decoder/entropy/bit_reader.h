@@ -3,9 +3,11 @@
 // Between two 0xFF bytes the data is plain, and the register is topped up with one load and no
 // loop. Everything else (stuffing, markers, the end of a window or of the input) is left to
 // DORVJ_ReadBits. When the data stops, zeros stand in for it, and only the end of the MCU tells
-// whether any of them were used.
+// whether any of them were used. The reader then loads them from a block of zeros in the same
+// way, since the last bits before every marker would otherwise cost a call each.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +92,7 @@ class BitReader {
       return code;
     if (code.total_bits() != 0) [[likely]]
       return code;
+    settle();
     ji_.entropy.next = next_;
     const int symbol =
         DORVJ_DecodeHuffMan(&ji_.entropy.bits, bits_, count_, &table, table.first_slow_length);
@@ -108,6 +111,8 @@ class BitReader {
   // Ends the MCU. False when the input ended inside it.
   [[nodiscard]] XJPEG_INLINE bool finish() {
     EntropyState& state = ji_.entropy;
+    if (count_ < state.padding) [[unlikely]]
+      settle();
     state.bits.bit_buffer = bits_;
     state.bits.bit_count = count_;
     state.next = next_;
@@ -116,6 +121,12 @@ class BitReader {
 
  private:
   static constexpr bool kWide = kRefilledBits >= 2 * kMaxBitsAtOnce;
+
+  // Enough for the zeros of a few symbols; a reader that runs past them pads in DORVJ_ReadBits.
+  static constexpr std::array<uint8_t, 64> kZeros{};
+  // Added to the padding while the reader takes kZeros. It exceeds any bit count, so that an MCU
+  // cannot end without settle().
+  static constexpr int kReadingZeros = 1 << 20;
 
   // Two shifts, since one by the register's width is undefined.
   static XJPEG_INLINE BitBuffer top(BitBuffer bits, int count) {
@@ -145,10 +156,26 @@ class BitReader {
       count_ |= kRefilledBits;
       next_ = after;
     } else {
+      settle();
       ji_.entropy.next = next_;
       DORVJ_ReadBits(&ji_.entropy.bits, bits_, count_, 0);
       load();
+      if (ji_.entropy.stopped()) {
+        next_ = kZeros.data();
+        ji_.entropy.plain_end = kZeros.end() - (sizeof(BitBuffer) - 1);
+        ji_.entropy.padding += kReadingZeros;
+      }
     }
+  }
+
+  // Counts the bytes taken from kZeros as padding, and goes back to the input, where the data has
+  // stopped.
+  XJPEG_INLINE void settle() {
+    int& padding = ji_.entropy.padding;
+    if (padding < kReadingZeros) [[likely]]
+      return;
+    padding += 8 * static_cast<int>(next_ - kZeros.data()) - kReadingZeros;
+    next_ = ji_.entropy.plain_end = ji_.entropy.next;
   }
 
   JpegInfo& ji_;
