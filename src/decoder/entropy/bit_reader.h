@@ -46,6 +46,9 @@ constexpr Code make_code(uint8_t symbol, int code, int length, bool next_bit) {
   return {length + size, symbol >> 4, size != 0, -(code << size) - negative_offset};
 }
 
+// Tells BitReader::receive that the code has a value.
+inline constexpr bool kWithValue = true;
+
 constexpr bool ends_block(Code code) {
   return !code.has_value() && code.run() + 1 != kZeroRunLength;
 }
@@ -101,10 +104,14 @@ class BitReader {
     return make_code(static_cast<uint8_t>(symbol), 0, 0, top(bits_, 1));
   }
 
-  // Takes the code and returns the signed value that follows it.
+  // Takes the code and returns the signed value that follows it. A code with a value has at least
+  // one bit, and then one shift finds them.
+  template <bool kHasValue = false>
   XJPEG_INLINE int16_t receive(Code code) {
-    const BitBuffer code_and_value = top(bits_, code.total_bits());
-    drop(code.total_bits());
+    const int count = code.total_bits();
+    const BitBuffer code_and_value =
+        kHasValue ? bits_ >> (kRegisterBits - count) : top(bits_, count);
+    drop(count);
     return static_cast<int16_t>(code_and_value + code.bias());
   }
 

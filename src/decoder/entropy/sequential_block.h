@@ -12,18 +12,21 @@ namespace xjpeg {
 // position at which the next code begins, kBlockSize or more when the block has ended.
 XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
                               Block* block) {
-  while (k <= last) {
+  // Walking the order itself spares a register, which a 32-bit processor is short of.
+  const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
+  const uint8_t* position = order + k;
+  while (position <= order + last) {
     const Code code = reader.decode(table);
     if (code.has_value()) [[likely]] {
-      k += code.run();
-      block[DORVJ_NATURAL_ORDER[k++]] = reader.receive(code);
+      position += code.run();
+      block[*position++] = reader.receive<kWithValue>(code);
     } else {
       reader.drop(code.total_bits());
       if (ends_block(code)) return kBlockSize;
-      k += kZeroRunLength;
+      position += kZeroRunLength;
     }
   }
-  return k;
+  return position - order;
 }
 
 // Passes over the rest of a block from zig-zag position `k` on.
