@@ -2,11 +2,11 @@
 #pragma once
 
 #include <array>
-#include <cstring>
 
 #include "decoder/control/rows/mcu_walk.h"
 #include "decoder/output/idct.h"
 #include "decoder/state/jpeg_info.h"
+#include "kernels/decode/clear_blocks.h"
 
 namespace xjpeg {
 
@@ -27,7 +27,7 @@ class McuBlocks {
     if constexpr (kDcOnly) {
       for (Block* block : blocks_) block[0] = 0;
     } else {
-      std::memset(blocks_[0], 0, ji_.scan.blocks_in_mcu * kBlockSize * sizeof(Block));
+      clear_blocks(blocks_[0], ji_.scan.blocks_in_mcu);
     }
   }
 
