@@ -21,6 +21,14 @@ namespace xjpeg {
 
 inline constexpr int kCacheLineBytes = 64;
 
+// Whether this is an x86 core, which runs far ahead of the loads that it waits for, so that fewer
+// instructions save less time there than on ARM.
+#if defined(__x86_64__)
+inline constexpr bool kX86 = true;
+#else
+inline constexpr bool kX86 = false;
+#endif
+
 // True when AVX2, and the bit instructions that came with it, may be used. Costs one load.
 inline bool has_avx2() {
 #ifdef XJPEG_KERNELS_X86

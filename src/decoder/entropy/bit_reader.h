@@ -58,6 +58,16 @@ class BitReader {
  public:
   // What may be dropped after one look or decode: a refill on a 32-bit processor.
   static constexpr int kMaxBitsAtOnce = 24;
+  // A register that holds two of those after a refill.
+  static constexpr bool kWide = kRefilledBits >= 2 * kMaxBitsAtOnce;
+  // What a table look-up resolves at most, a code and its value; sound data needs 21. A wide
+  // register holds two of them and the bits of a look after a refill, so every other decode may
+  // leave the refill out.
+  static constexpr int kMaxResolvedBits = 22;
+  // Whether loops do that. It saves 6 % of the instructions of a decode on arm64, but on x86,
+  // whose decode waits on its table look-ups rather than on instructions, the longer loop took 3 %
+  // more time.
+  static constexpr bool kRefillsEveryOther = kWide && !kX86;
 
   XJPEG_INLINE explicit BitReader(JpegInfo& ji) : ji_(ji) {
     load();
@@ -65,13 +75,14 @@ class BitReader {
   }
 
   // The next `kCount` bits. A wide register always has them in hand, so the refill need not delay
-  // the table look-up that they are for.
-  template <int kCount>
+  // the table look-up that they are for. Without `kRefill`, the last look must have refilled, and
+  // dropped at most kMaxResolvedBits since.
+  template <int kCount, bool kRefill = true>
   XJPEG_INLINE size_t look() {
     static_assert(kCount <= kMaxBitsAtOnce);
     if constexpr (!kWide) refill();
     const BitBuffer next_bits = bits_ >> (kRegisterBits - kCount);
-    if constexpr (kWide) refill();
+    if constexpr (kWide && kRefill) refill();
     return next_bits;
   }
 
@@ -88,9 +99,11 @@ class BitReader {
     return value;
   }
 
-  // The next symbol. Follow it by receive() or by drop(code.total_bits()).
+  // The next symbol. Follow it by receive() or by drop(code.total_bits()). `kRefill` is as for
+  // look().
+  template <bool kRefill = true>
   XJPEG_INLINE Code decode(const DerivedTbl& table) {
-    const Code code = table.lookup[look<DerivedTbl::kLookupBits>()];
+    const Code code = table.lookup[look<DerivedTbl::kLookupBits, kRefill>()];
     if (code.has_value()) [[likely]]
       return code;
     if (code.total_bits() != 0) [[likely]]
@@ -127,7 +140,7 @@ class BitReader {
   }
 
  private:
-  static constexpr bool kWide = kRefilledBits >= 2 * kMaxBitsAtOnce;
+  static_assert(!kWide || 2 * kMaxResolvedBits + kSkipBits <= kRefilledBits);
 
   // Enough for the zeros of a few symbols; a reader that runs past them pads in DORVJ_ReadBits.
   static constexpr std::array<uint8_t, 64> kZeros{};

@@ -42,7 +42,7 @@ void derive_lookup(const HuffTbl& table, DerivedTbl& derived) {
   derived.lookup.fill({});
   derived.first_slow_length = kBits;
   for_each_code(table, kBits - 1, [&](int code, int length, uint8_t symbol) {
-    if (length + size_of(symbol) > BitReader::kMaxBitsAtOnce) {
+    if (length + size_of(symbol) > BitReader::kMaxResolvedBits) {
       derived.first_slow_length = std::min(derived.first_slow_length, length);
       return;
     }

@@ -8,6 +8,21 @@
 
 namespace xjpeg {
 
+// Decodes one AC code of a block at `position` in the zig-zag order. False when it ends the block.
+template <bool kRefill>
+XJPEG_INLINE bool decode_ac_code(BitReader& reader, const DerivedTbl& table,
+                                 const uint8_t*& position, Block* block) {
+  const Code code = reader.decode<kRefill>(table);
+  if (code.has_value()) [[likely]] {
+    position += code.run();
+    block[*position++] = reader.receive<kWithValue>(code);
+    return true;
+  }
+  reader.drop(code.total_bits());
+  position += kZeroRunLength;
+  return !ends_block(code);
+}
+
 // Stores each coefficient whose code begins at a zig-zag position from `k` to `last`. Returns the
 // position at which the next code begins, kBlockSize or more when the block has ended.
 XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
@@ -16,14 +31,10 @@ XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t
   const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
   const uint8_t* position = order + k;
   while (position <= order + last) {
-    const Code code = reader.decode(table);
-    if (code.has_value()) [[likely]] {
-      position += code.run();
-      block[*position++] = reader.receive<kWithValue>(code);
-    } else {
-      reader.drop(code.total_bits());
-      if (ends_block(code)) return kBlockSize;
-      position += kZeroRunLength;
+    if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
+    if constexpr (BitReader::kRefillsEveryOther) {
+      if (position > order + last) break;
+      if (!decode_ac_code<false>(reader, table, position, block)) return kBlockSize;
     }
   }
   return position - order;
