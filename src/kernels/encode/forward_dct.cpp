@@ -11,8 +11,14 @@ using Line = int[kBlockSide];
 
 struct Scalar {
   using Row = int;
-  static int dot(int a, int b, int ka, int kb) { return a * ka + b * kb; }
-  static int64_t add(int64_t a, int64_t b) { return a + b; }
+  template <int kA, int kB>
+  static int dot(int a, int b) {
+    return a * kA + b * kB;
+  }
+  template <int kA, int kB>
+  static int64_t add_dot(int64_t sum, int a, int b) {
+    return sum + dot<kA, kB>(a, b);
+  }
   template <int kBits>
   static int descale(int64_t sum) {
     return static_cast<int>((sum + (1 << (kBits - 1))) >> kBits);

@@ -2,13 +2,15 @@
 // for scalars and for every vector unit.
 //
 // `Lanes` supplies a type Row of 16-bit values with +, - and shifts, and a type Wide of 32-bit
-// sums:
-//   Wide dot(Row a, Row b, int16_t ka, int16_t kb)   a * ka + b * kb
-//   Wide add(Wide, Wide)
+// sums. The weights are template arguments, so that a vector unit may keep them all in registers:
+//   Wide dot<ka, kb>(Row a, Row b)                   a * ka + b * kb
+//   Wide add_dot<ka, kb>(Wide sum, Row a, Row b)     sum + a * ka + b * kb
 //   Row descale<bits>(Wide)                          divided by 2^bits, halves rounded up
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "kernels/cpu.h"
 
@@ -58,15 +60,17 @@ XJPEG_INLINE void transform(typename Lanes::Row (&x)[8]) {
     x[0] = (outer + inner + kBias) >> kExtraBits;
     x[4] = (outer - inner + kBias) >> kExtraBits;
   }
-  x[2] = Lanes::template descale<kBits>(Lanes::dot(s0 - s3, s1 - s2, kEvenOuter, kEven));
-  x[6] = Lanes::template descale<kBits>(Lanes::dot(s0 - s3, s1 - s2, kEven, kEvenInner));
+  const Row slope = s0 - s3, bend = s1 - s2;
+  x[2] = Lanes::template descale<kBits>(Lanes::template dot<kEvenOuter, kEven>(slope, bend));
+  x[6] = Lanes::template descale<kBits>(Lanes::template dot<kEven, kEvenInner>(slope, bend));
 
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    const int16_t* k = kOddWeights[i];
-    x[2 * i + 1] = Lanes::template descale<kBits>(
-        Lanes::add(Lanes::dot(d0, d1, k[0], k[1]), Lanes::dot(d2, d3, k[2], k[3])));
+  [&]<size_t... i>(std::index_sequence<i...>) {
+    ((x[2 * i + 1] = Lanes::template descale<kBits>(
+          Lanes::template add_dot<kOddWeights[i][2], kOddWeights[i][3]>(
+              Lanes::template dot<kOddWeights[i][0], kOddWeights[i][1]>(d0, d1), d2, d3))),
+     ...);
   }
+  (std::make_index_sequence<4>());
 }
 
 // A vector unit also supplies `zip(Row a, Row b, Row& low, Row& high)`, which interleaves the two
@@ -81,15 +85,25 @@ XJPEG_INLINE void transpose(typename Lanes::Row (&x)[8]) {
   }
 }
 
+// A vector unit may bring a transposition of its own, in fewer instructions than three rounds.
+template <class Lanes>
+XJPEG_INLINE void turn(typename Lanes::Row (&x)[8]) {
+  if constexpr (requires { Lanes::transpose(x); }) {
+    Lanes::transpose(x);
+  } else {
+    transpose<Lanes>(x);
+  }
+}
+
 // Transforms as many blocks as `Lanes::load` and `Lanes::store` move a row of at once.
 template <class Lanes>
 XJPEG_INLINE void transform_blocks(int16_t* blocks) {
   typename Lanes::Row x[8];
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) x[i] = Lanes::load(blocks + 8 * i);
-  transpose<Lanes>(x);
+  turn<Lanes>(x);
   transform<Lanes, Pass::kRows>(x);
-  transpose<Lanes>(x);
+  turn<Lanes>(x);
   transform<Lanes, Pass::kColumns>(x);
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) Lanes::store(blocks + 8 * i, x[i]);

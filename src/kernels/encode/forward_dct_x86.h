@@ -17,13 +17,18 @@ struct X86Lanes : Unit {
     Sums low, high;
   };
 
-  static Wide dot(Row a, Row b, int16_t ka, int16_t kb) {
-    const Sums weights = Sums{} + (kb << 16 | static_cast<uint16_t>(ka));
+  template <int kA, int kB>
+  static Wide dot(Row a, Row b) {
+    const Sums weights = Sums{} + (kB << 16 | static_cast<uint16_t>(kA));
     Row low, high;
     Unit::zip(a, b, low, high);
     return {Unit::multiply_pairs(low, Row(weights)), Unit::multiply_pairs(high, Row(weights))};
   }
-  static Wide add(Wide a, Wide b) { return {a.low + b.low, a.high + b.high}; }
+  template <int kA, int kB>
+  static Wide add_dot(Wide sum, Row a, Row b) {
+    const Wide product = dot<kA, kB>(a, b);
+    return {sum.low + product.low, sum.high + product.high};
+  }
   template <int kBits>
   static Row descale(Wide sum) {
     constexpr int kHalf = 1 << (kBits - 1);
