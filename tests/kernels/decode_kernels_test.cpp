@@ -82,6 +82,33 @@ TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
   }
 }
 
+// The decoder fills a block of only a DC term without the kernel, wherever that gives its bytes.
+TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
+  const std::vector<BlockIdct*> kernels = {
+      idct_accurate,
+#ifdef XJPEG_KERNELS_X86
+      jsimd_idct_islow_sse2,
+#endif
+  };
+  for (const int step : {1, 2, 5, 8, 16, 255, 1024, INT16_MAX, 65535}) {
+    QuantTable quantisers;
+    quantisers.fill(step);
+    MultiplierTable table;
+    build_idct_table(DORVJ_DoIdct_islow, quantisers, table);
+    for (int dc = INT16_MIN; dc <= INT16_MAX; dc += 1 + std::abs(dc) / 256) {
+      alignas(kVectorBytes) int16_t coef[kBlockSize] = {static_cast<int16_t>(dc)};
+      const auto whole = [](const void* multipliers, const int16_t* block, uint8_t* const* rows,
+                            uint32_t column) {
+        DORVJ_DoIdct_islow(kRangeLimit.data(), multipliers, block, rows, column);
+      };
+      for (BlockIdct* kernel : kernels) {
+        ASSERT_EQ(run(whole, table, coef), run(kernel, table, coef))
+            << "step " << step << ", DC " << dc;
+      }
+    }
+  }
+}
+
 // A row of noise that faults when a kernel reads further past it than it may.
 GuardedBuffer sample_row(int width, uint32_t seed) {
   return GuardedBuffer(make_noise(round_up(width, 16) + kSampleRowSlack, seed));

@@ -386,6 +386,34 @@ TEST(Idct, FastKernelsFollowTheirFormulasOnAnyBlock) {
   });
 }
 
+// DC terms from those of photographs to those that wrap 32 bits, densest where samples change.
+std::vector<int> dc_terms() {
+  std::vector<int> terms;
+  for (int dc = INT16_MIN; dc <= INT16_MAX; dc += 1 + std::abs(dc) / 64) terms.push_back(dc);
+  return terms;
+}
+
+// A block of only a DC term is flat: an eighth of the dequantised term, rounded, through the table.
+TEST(Idct, ReducedKernelsFillABlockOfOnlyDcWithItsEighth) {
+  for (const Size size : {Size{8, 4}, Size{4, 8}, Size{4, 4}, Size{4, 2}, Size{2, 4}}) {
+    for (const RangeLimitTable* limit : {&kRangeLimit, &kMutedChromaRangeLimit}) {
+      for (const int step : {1, 3, 8, 255, 4097, INT16_MAX}) {
+        QuantTable quantisers;
+        quantisers.fill(step);
+        for (const int dc : dc_terms()) {
+          Coefficients coef{};
+          coef[0] = static_cast<int16_t>(dc);
+          const uint32_t dequantised = static_cast<uint32_t>(dc * step);
+          const uint8_t sample = (*limit)[(dequantised + 4) >> 3 & kRangeMask];
+          ASSERT_EQ(run(idct_for_size(size), size, coef, quantisers, *limit),
+                    Bytes(size.width * size.height, sample))
+              << size.width << 'x' << size.height << ", step " << step << ", DC " << dc;
+        }
+      }
+    }
+  }
+}
+
 // Where only the first two frequencies count, each row or column is d0 plus d1 times a weight,
 // taken as a product shifted right, and opposite places have opposite weights. So negating d1
 // mirrors the block exactly. Multiples of 1024 dequantise without rounding.

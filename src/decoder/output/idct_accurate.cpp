@@ -1,5 +1,6 @@
 // The accurate inverse DCTs of every output size, and the entries into libjpeg-turbo's.
 #include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "decoder/output/idct.h"
@@ -11,6 +12,50 @@ namespace {
 
 template <int Width, int Height>
 using Multiplier = std::conditional_t<Width == Height, int32_t, int16_t>;
+
+// A block whose corner holds nothing but the DC term becomes one flat value: 2 to 60 per cent of
+// the blocks of a photo. Most other blocks have one of the two lowest frequencies, which is the
+// first test; the kernels that fail it call the transform at once, and only the others read the
+// corner.
+XJPEG_INLINE bool has_lowest_frequencies(const int16_t* coef) { return coef[1] | coef[kBlockSide]; }
+
+// Whether the corner holds nothing but the DC term, given that its two lowest frequencies are zero.
+template <int Width, int Height>
+XJPEG_INLINE bool rest_is_zero(const int16_t* coef) {
+  // A row of the corner in one register.
+  using Row = std::conditional_t<Width == kBlockSide, HalfLanes,
+                                 std::conditional_t<Width == 4, uint64_t, uint32_t>>;
+  static_assert(sizeof(Row) == Width * sizeof(int16_t));
+  Row any;
+  std::memcpy(&any, coef, sizeof any);
+  if constexpr (Width == kBlockSide) {
+    any &= HalfLanes{0, -1, -1, -1, -1, -1, -1, -1};
+  } else {
+    any &= ~Row{0xFFFF};  // the DC term, on a little-endian processor
+  }
+  for (int v = 1; v < Height; ++v) {
+    Row row;
+    std::memcpy(&row, coef + v * kBlockSide, sizeof row);
+    any |= row;
+  }
+  uint64_t words[divide_up(sizeof any, sizeof(uint64_t))] = {};
+  std::memcpy(words, &any, sizeof any);
+  uint64_t all = 0;
+  for (const uint64_t word : words) all |= word;
+  return all == 0;
+}
+
+template <int Width, int Height>
+XJPEG_INLINE void fill(uint8_t* const* rows, uint32_t column, uint8_t sample) {
+  const uint64_t pattern = sample * 0x0101010101010101u;
+  for (int r = 0; r < Height; ++r) std::memcpy(rows[r] + column, &pattern, Width);
+}
+
+// What every accurate transform makes of the dequantised DC term alone: an eighth, rounded.
+template <class Term>
+constexpr Term eighth(Term dequantised) {
+  return (dequantised + (1 << kGainBits) / 2) >> kGainBits;
+}
 
 // Up to 2x2 the transform is sums and differences, too few to gain from vectors.
 template <int Width, int Height>
@@ -103,10 +148,26 @@ struct ReducedIdct {
               }));
   }
 
-  static void run(const uint8_t* range_limit, const void* table, const int16_t* coef,
-                  uint8_t* const* rows, uint32_t column) {
+  static void whole(const uint8_t* range_limit, const void* table, const int16_t* coef,
+                    uint8_t* const* rows, uint32_t column) {
     if (range_limit == kRangeLimit.data()) return vectorized<clamped>(table, coef, rows, column);
     looked_up(range_limit, table, coef, rows, column);
+  }
+
+  // Any DC term gives one value here, since it comes through the table.
+  __attribute__((noinline)) static void flat_or_whole(const uint8_t* range_limit, const void* table,
+                                                      const int16_t* coef, uint8_t* const* rows,
+                                                      uint32_t column) {
+    if (!rest_is_zero<Width, Height>(coef)) return whole(range_limit, table, coef, rows, column);
+    const uint32_t dc =
+        static_cast<uint32_t>(coef[0]) * static_cast<const Multiplier<Width, Height>*>(table)[0];
+    fill<Width, Height>(rows, column, range_limit[eighth(dc) & kRangeMask]);
+  }
+
+  static void run(const uint8_t* range_limit, const void* table, const int16_t* coef,
+                  uint8_t* const* rows, uint32_t column) {
+    if (has_lowest_frequencies(coef)) return whole(range_limit, table, coef, rows, column);
+    flat_or_whole(range_limit, table, coef, rows, column);
   }
 };
 
@@ -114,6 +175,26 @@ template <BlockIdct* Kernel>
 void saturating(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
                 uint32_t column) {
   Kernel(table, coef, rows, column);
+}
+
+// The vector kernels multiply and scale in 16 bits; below this the DC term cannot wrap there.
+constexpr int kFlatLimit = 1 << 13;
+
+// Four arguments, as libjpeg-turbo's kernels take, so that they move only once on the way to
+// either.
+__attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t* coef,
+                                                uint8_t* const* rows, uint32_t column) {
+  const int dc = coef[0] * static_cast<const int16_t*>(table)[0];
+  if (dc > -kFlatLimit && dc < kFlatLimit && rest_is_zero<kBlockSide, kBlockSide>(coef)) {
+    return fill<kBlockSide, kBlockSide>(rows, column, clamp_sample(eighth(dc) + kLevelShift));
+  }
+  idct_accurate(table, coef, rows, column);
+}
+
+void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
+                  uint32_t column) {
+  if (has_lowest_frequencies(coef)) return idct_accurate(table, coef, rows, column);
+  flat_or_accurate(table, coef, rows, column);
 }
 
 }  // namespace
@@ -128,7 +209,7 @@ XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x1, tiny_idct<2, 1>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x2, tiny_idct<1, 2>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x1, tiny_idct<1, 1>)
 
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, saturating<idct_accurate>)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, accurate_8x8)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4_Prog, saturating<idct_half>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct4x4For4x4, saturating<idct_half>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4to1, saturating<idct_quarter>)
