@@ -453,7 +453,7 @@ TEST(Idct, NegatingTheSecondFrequencyMirrorsTheRamps) {
 TEST(Idct, ComputedRangeLimitEqualsTheTable) {
   const RangeLimitTable copy = kRangeLimit;
   for_random_blocks([&](const Coefficients& coef, const QuantTable& quantisers) {
-    for (Size size : {Size{8, 4}, Size{4, 8}, Size{3, 3}}) {
+    for (Size size : {Size{8, 4}, Size{4, 8}, Size{4, 4}, Size{3, 3}}) {
       EXPECT_EQ(run(idct_for_size(size), size, coef, quantisers),
                 run(idct_for_size(size), size, coef, quantisers, copy));
     }

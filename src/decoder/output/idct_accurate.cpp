@@ -148,9 +148,23 @@ struct ReducedIdct {
               }));
   }
 
+  static void clamping(const void* table, const int16_t* coef, uint8_t* const* rows,
+                       uint32_t column) {
+#ifdef XJPEG_KERNELS_NEON
+    if constexpr (Height == 4 && Width == 4) {
+      neon::idct_4x4(table, coef, rows, column);
+    } else if constexpr (Height == 4 && Width == kBlockSide) {
+      neon::idct_8x4(table, coef, rows, column);
+    } else
+#endif
+    {
+      vectorized<clamped>(table, coef, rows, column);
+    }
+  }
+
   static void whole(const uint8_t* range_limit, const void* table, const int16_t* coef,
                     uint8_t* const* rows, uint32_t column) {
-    if (range_limit == kRangeLimit.data()) return vectorized<clamped>(table, coef, rows, column);
+    if (range_limit == kRangeLimit.data()) return clamping(table, coef, rows, column);
     looked_up(range_limit, table, coef, rows, column);
   }
 

@@ -45,6 +45,14 @@ inline constexpr BlockIdct* idct_fast = jsimd_idct_ifast_neon;
 inline constexpr BlockIdct* idct_half = jsimd_idct_4x4_neon;
 inline constexpr BlockIdct* idct_quarter = jsimd_idct_2x2_neon;
 
+// Our own kernels of the decoder's reduced sizes, from the corner of the coefficients that they
+// name. They wrap at 32 bits as the portable kernels do, and clamp the ten bits above the output's
+// place.
+namespace neon {
+BlockIdct idct_4x4;  // 32-bit multipliers
+BlockIdct idct_8x4;  // 16-bit multipliers
+}  // namespace neon
+
 #else
 
 using portable::idct_accurate;
