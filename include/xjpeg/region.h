@@ -16,7 +16,8 @@ XJPEG_API int32_t TOVEKDORV_ScanHuffmanInfo(DecInfo* info);
 /* Decodes the rectangle (x, y, w, h) of the picture at the size out_width x out_height, usually the
  * picture's size divided by `sample_size` (1 to 64), into a buffer of w x h pixels. What lies
  * beyond the picture is not written, and a rectangle wholly outside it is refused. Several threads
- * may call this at once on a record over a path or memory. Returns 1 or 0. */
+ * may call this at once on a record over a path or memory. A cancel of the record ends the tile
+ * under way, or else the next one, and no more. Returns 1 or 0. */
 XJPEG_API int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width,
                                          int32_t out_height, int32_t x, int32_t y, int32_t w,
                                          int32_t h, int32_t sample_size);

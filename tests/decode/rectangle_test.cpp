@@ -5,6 +5,7 @@
 
 #include "decode/expected.h"
 #include "decoder/entropy/sequential_block.h"
+#include "decoder/frontend/dec_record.h"
 #include "platform/arithmetic.h"
 #include "support/jpeg_surgery.h"
 #include "support/reference_decoder.h"
@@ -174,6 +175,60 @@ TEST(Region, NeedsAMapAndGetsOneAttemptAtIt) {
     EXPECT_EQ(TOVEKDORV_ScanHuffmanInfo(failed->get()), 0);
     EXPECT_FALSE(failed->decode_region({64, 200}, rect, 1));
     EXPECT_FALSE(failed->decode({64, 200}));
+  }
+}
+
+// A cancel stored in the record, as a C caller and RegionMapCancel do, or passed on to its children
+// as DecodeCancel does.
+using Canceller = void (*)(DecInfo& info);
+constexpr Canceller kCancellers[] = {
+    [](DecInfo& info) { store_shared(info.cancel, XJPEG_CANCELLED); }, cancel_decode};
+
+using TileDecoder = decltype(TOVEKDORV_DecodeRegion);
+
+// It ends the tile under way, or the next one if none is, and the tiles after that decode. The
+// rectangle spans several strips, between which the word is tested, and is tall enough for the
+// threaded forms to split.
+TEST(Region, ACancelEndsOneTile) {
+  static Canceller cancel_while_decoding;
+  const Size size{64, 160};
+  const Rect rect{5, 3, 40, 120};
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_jpeg(
+        {.width = size.width, .height = size.height, .sampling = k420, .progressive = progressive});
+    const Bytes expected = crop(expected_rgba(jpeg, FixtureColor::kYCbCr).pixels, 64, 4, rect);
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+    const auto tile_by = [&](TileDecoder* decode) {
+      return record.into(rect.size(), [&](uint8_t* out) {
+        return decode(record.get(), out, size.width, size.height, rect.x, rect.y, rect.width,
+                      rect.height, 1);
+      });
+    };
+    for (const Canceller& cancel : kCancellers) {
+      cancel(*record.get());
+      EXPECT_FALSE(record.decode(size)) << "the whole picture from the map";
+      for (TileDecoder* decode :
+           {TOVEKDORV_DecodeRegion, TOVEKDORV_PDecodeRegion, TOVEKDORV_P2DecodeRegion}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "progressive " << progressive << ", canceller " << &cancel - kCancellers);
+        cancel(*record.get());
+        EXPECT_FALSE(tile_by(decode)) << "the next tile";
+        EXPECT_TRUE(tile_by(decode) == expected);
+      }
+
+      const DecInfoPtr tile(TOVEKDORV_CreateRegionDecoderInstance(record.get(), rect.x, rect.y,
+                                                                  rect.width, rect.height, 1));
+      cancel_while_decoding = cancel;
+      tile->check_fn = [](DecInfo* info, uint32_t) -> uint32_t {
+        cancel_while_decoding(*info->parent);
+        return 1;
+      };
+      EXPECT_FALSE(record.into(rect.size(), [&](uint8_t* out) {
+        return TOVEKDORV_DecodeRegionBase(tile.get(), out, size.width, size.height);
+      })) << "the tile under way";
+      EXPECT_TRUE(tile_by(TOVEKDORV_DecodeRegion) == expected);
+    }
   }
 }
 

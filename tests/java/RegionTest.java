@@ -7,6 +7,7 @@ import com.tovekware.vexa.TovekBitmapFactory;
 import com.tovekware.vexa.TovekBitmapFactory.Options;
 import java.nio.ByteBuffer;
 import java.util.Arrays;
+import java.util.function.IntConsumer;
 import java.util.stream.IntStream;
 import org.junit.Test;
 
@@ -52,6 +53,23 @@ public class RegionTest extends Fixture {
             1,
             nativeDoDecodeRegionToBuffer(out, decoder, at[0], at[1], 64, 48, MODE_RGB565, sample));
         tile.assertBegins(out);
+      }
+      assertEquals(1, nativeClean(decoder));
+    }
+  }
+
+  @Test
+  public void aCancelEndsOnlyTheNextTile() {
+    for (byte[] jpeg : new byte[][] {PHOTO, PROGRESSIVE}) {
+      int decoder = open(jpeg);
+      Image tile = decode(jpeg, RGBA, WIDTH, HEIGHT).crop(8, 8, 64, 48);
+      for (IntConsumer cancel :
+          new IntConsumer[] {TovekBitmapFactory::RegionMapCancel, TovekBitmapFactory::DecodeCancel}) {
+        cancel.accept(decoder);
+        assertEquals(0, nativeDoDecodeRegion(tile.blankBitmap(), decoder, 8, 8, 64, 48, MODE_RGBA, 1));
+        Bitmap bitmap = tile.blankBitmap();
+        assertEquals(1, nativeDoDecodeRegion(bitmap, decoder, 8, 8, 64, 48, MODE_RGBA, 1));
+        tile.assertFills(bitmap);
       }
       assertEquals(1, nativeClean(decoder));
     }

@@ -95,5 +95,8 @@ int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t
   };
   if (!wants_region_map(*info)) return decode_requested_picture(*info, decode);
   if (!info->region_map_cell && !DORVJ_CreateRegionMap(info, out, width, height)) return 0;
-  return decode(open_image(*info));
+  const bool decoded = decode(open_image(*info));
+  // The whole picture from the record's own map spends a cancel as a tile does.
+  if (has_region_map(*info) && !lender_of(*info)) clear_cancel(*info);
+  return decoded;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "decoder/state/jpeg_info.h"
 #include "platform/error.h"
 #include "platform/io.h"
 #include "platform/memory.h"
@@ -122,6 +123,19 @@ DecInfoPtr make_blank_dec_info() {
   DecInfoPtr info(make_owned<DecInfo>().release());
   if (info) info->peer_block.mutex = PTHREAD_MUTEX_INITIALIZER;
   return info;
+}
+
+DecInfo* lender_of(const DecInfo& info) {
+  DecInfo* owner = info.kept_jpeg_info ? info.kept_jpeg_info->dec_info : nullptr;
+  return owner != &info ? owner : nullptr;
+}
+
+bool is_cancelled(const DecInfo& info) {
+  if (load_shared(info.cancel) != 0) return true;
+  // Only a child is sure to be decoded by one thread, whose kept state no other thread changes; the
+  // threads of a band decode share their record and set its state under their lock.
+  const DecInfo* lender = info.parent ? lender_of(info) : nullptr;
+  return lender && load_shared(lender->cancel) != 0;
 }
 
 void cancel_decode(DecInfo& info) {

@@ -19,7 +19,12 @@ using DecInfoPtr = std::unique_ptr<DecInfo, DestroyDecInfo>;
 // A cleared record without an input or a check function; null when memory runs out.
 DecInfoPtr make_blank_dec_info();
 
-inline bool is_cancelled(const DecInfo& info) { return load_shared(info.cancel) != 0; }
+// The record whose kept state `info` borrows: the holder of the region map that it decodes from.
+// Null when it keeps none or its own.
+DecInfo* lender_of(const DecInfo& info);
+
+// A tile is cancelled by its own word, and also by that of the record that holds its map.
+bool is_cancelled(const DecInfo& info);
 inline void clear_cancel(DecInfo& info) { store_shared(info.cancel, 0); }
 
 // Cancels the record and all its registered descendants; safe while other threads create and

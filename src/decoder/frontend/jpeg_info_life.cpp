@@ -57,8 +57,7 @@ void DORVJ_DeleteDecoderInfo(JpegInfo* ji) {
 }
 
 void let_go_of_parents_state(DecInfo& info) {
-  const DecInfo* owner = info.kept_jpeg_info ? info.kept_jpeg_info->dec_info : nullptr;
-  if (owner && owner != &info) info.kept_jpeg_info = nullptr;
+  if (lender_of(info)) info.kept_jpeg_info = nullptr;
 }
 
 uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {

@@ -139,10 +139,11 @@ int32_t decode_region(decltype(decode_halves) split_up, DecInfo* info, uint8_t* 
   if (!region) return 0;
   const SplitRequest request{*region, out, size, std::max(sample_size, 1)};
   const bool splits = rect.height >= kFewestRegionRows && is_region_band_format(info->out_format);
-  if (const auto found = splits ? survey(request) : std::nullopt) {
-    if (const auto result = split_up(request, *found)) return *result;
-  }
-  return TOVEKDORV_DecodeRegionBase(region.get(), out, size.width, size.height);
+  const auto found = splits ? survey(request) : std::nullopt;
+  const auto result = found ? split_up(request, *found) : std::nullopt;
+  if (!result) return TOVEKDORV_DecodeRegionBase(region.get(), out, size.width, size.height);
+  finish_tile(*region);
+  return *result;
 }
 
 }  // namespace
@@ -173,7 +174,7 @@ int32_t TOVEKDORV_PDecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_wi
                                     int32_t sample_size) {
   const int32_t result =
       decode_region(decode_halves, child, out, {out_width, out_height}, {x, y, w, h}, sample_size);
-  if (child) let_go_of_parents_state(*child);
+  if (child) finish_tile(*child);
   return result;
 }
 

@@ -16,8 +16,12 @@ DecInfoPtr make_region_record(DecInfo& parent, Rect rect, int32_t sample_size) {
     child->option |= XJPEG_OPTION_REGION_MAP;
     child->kept_jpeg_info = parent.kept_jpeg_info;
   }
-  if (load_shared(parent.cancel) == XJPEG_CANCELLED) store_shared(child->cancel, XJPEG_CANCELLED);
   return child;
+}
+
+void finish_tile(DecInfo& tile) {
+  if (DecInfo* holder = lender_of(tile)) clear_cancel(*holder);
+  let_go_of_parents_state(tile);
 }
 
 }  // namespace xjpeg
@@ -37,6 +41,6 @@ int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_wid
   const bool lacks_map =
       (child->option & XJPEG_OPTION_REGION_MAP) && !xjpeg::has_region_map(*child);
   const int32_t result = !lacks_map && TOVEKDORV_DecodeJPEG(child, out, out_width, out_height);
-  xjpeg::let_go_of_parents_state(*child);
+  xjpeg::finish_tile(*child);
   return result;
 }

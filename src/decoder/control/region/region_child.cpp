@@ -4,7 +4,6 @@
 #include "decoder/control/rows/controllers.h"
 #include "decoder/control/setup/initialize.h"
 #include "decoder/control/setup/scan_list.h"
-#include "decoder/frontend/dec_record.h"
 #include "decoder/frontend/jpeg_info_life.h"
 
 namespace xjpeg {
@@ -28,7 +27,6 @@ JpegInfo* DORVJ_RegionPreInitialize(DecInfo* info, SourceReader* reader, JpegInf
   ji->region.role = RegionRole::kChild;
   ji->region.map_interval = owner->region.map_interval;
   ji->region.maps = owner->region.maps;
-  if (!ji->frame.progressive() && !info->band_child) clear_cancel(*info);
   return ji.release();
 }
 
