@@ -399,6 +399,29 @@ TEST(Thumbnail, GetsNoLargerThanThePictureAtTheSampleSize) {
   EXPECT_EQ(record->sample_size, 1);
 }
 
+// Stretched, as the main picture's aspect may not be quite the thumbnail's, and by the nearest
+// sample, as thumbnails are.
+TEST(Thumbnail, IsEnlargedToThePictureAtTheSampleSize) {
+  const Bytes thumbnail = make_jpeg({.width = 40, .height = 30, .seed = 9});
+  const Bytes jpeg =
+      make_jpeg({.width = 160, .height = 120, .segments = {exif_with(1, thumbnail)}});
+  for (const int sample : {1, 2, 3}) {
+    const Size sampled{160 / sample, 120 / sample};
+    const auto decoded = [&](uint8_t fill) {
+      const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_THUMBNAIL);
+      HeaderInfo header{};
+      TOVEKDORV_Parser(record.get(), &header);
+      record->sample_size = sample;
+      return record.decode(sampled, fill);
+    };
+    const auto enlarged = decoded(0);
+    ASSERT_TRUE(enlarged && enlarged == decoded(0xFF)) << "all written, at 1/" << sample;
+    const Bytes stretched =
+        Record(thumbnail, XJPEG_RGBA8888, XJPEG_FIT_STRETCH).decode(sampled).value();
+    EXPECT_LT(mean_difference(*enlarged, stretched), 2) << "1/" << sample;
+  }
+}
+
 TEST(Thumbnail, ThatFailsLeavesNoResumePointsBehind) {
   const Bytes tall = make_jpeg({.width = 16, .height = 160});
   const Record record(

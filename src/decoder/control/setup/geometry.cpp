@@ -83,14 +83,24 @@ int32_t scaled_side(int32_t side, Scale scale, int32_t target) {
   return scaled - 1 == target ? target : scaled;
 }
 
-// What the picture is fitted to, before the rotation. A thumbnail that stands in for the picture at
-// some sample size gets no larger than that picture would.
+// Whether the picture is a thumbnail that stands in for the main one at some sample size.
+bool stands_in(const JpegInfo& ji) {
+  return ji.options.decode_mode == XJPEG_MODE_THUMBNAIL && ji.dec_info->sample_size != 0;
+}
+
+// What the picture is fitted to, before the rotation: for a stand-in, the main picture at the
+// sample size, unless the request is smaller.
 Size fitting_box(const JpegInfo& ji, const OutputGeometry& geometry) {
   const DecInfo& info = *ji.dec_info;
   const Size box = turned(geometry.request, geometry);
   const Size sampled{info.image_width, info.image_height};
-  const bool stands_in = ji.options.decode_mode == XJPEG_MODE_THUMBNAIL && info.sample_size != 0;
-  return stands_in && !sampled.empty() && box.holds(sampled) ? sampled : box;
+  return stands_in(ji) && !sampled.empty() && box.holds(sampled) ? sampled : box;
+}
+
+// A stand-in fills its box as the main picture would, and so may be enlarged.
+Size target_in(const JpegInfo& ji, Size box) {
+  const Size image = ji.frame.size;
+  return stands_in(ji) && box.holds(image) ? box : fit_target(image, box, fit_policy(ji));
 }
 
 void crop_to_box(OutputGeometry& geometry, Size box) {
@@ -178,7 +188,7 @@ std::optional<OutputGeometry> plan_geometry(const JpegInfo& ji, Size request) {
     }
     geometry.request = request;
     box = fitting_box(ji, geometry);
-    geometry.target = fit_target(image, box, fit_policy(ji));
+    geometry.target = target_in(ji, box);
     geometry.scale = choose_scale(ji, geometry.target);
   }
   geometry.scaled = {scaled_side(image.width, geometry.scale, geometry.target.width),
