@@ -134,9 +134,9 @@ struct DecInfo {
 
   uint32_t cancel; /* may be set from any thread */
   DecInfo* children[XJPEG_MAX_CHILDREN];
-  DecInfo* parent;     /* the record that this one was made from, or NULL */
+  DecInfo* parent;     /* the record that this one was made from; NULL once that is destroyed */
   int32_t child_count; /* registrations so far; never goes down */
-  int32_t child_index; /* this record's slot in its parent */
+  int32_t child_index; /* this record's slot in its parent, or -1 when it found none free */
 
   /* Resume points. */
   MidPoint* mid_points[XJPEG_MAX_MID_POINTS]; /* owned; blocks of TOVEKDORV_OsMalloc */
@@ -190,9 +190,8 @@ struct DecInfo {
   int32_t band_frame_h;
 
   /* The library's own bookkeeping. */
-  DecInfo* registered_in; /* the record whose slot holds this one, or NULL */
-  uint32_t rows_reported; /* by a band, to the progress check of the whole decode */
-  uint32_t borrows_input; /* 1 when a library-owned input buffer is the parent's to free */
+  uint32_t rows_reported : 31; /* by a band, to the progress check of the whole decode */
+  uint32_t borrows_input : 1;  /* 1 when a library-owned input buffer is the parent's to free */
 };
 
 /* What the markers before the first scan say. */

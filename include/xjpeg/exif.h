@@ -99,6 +99,7 @@ typedef struct ExifInfo {
   uint32_t gps_processing_method_size;
   /* The reader's note that a field found no memory. It never returns such a record. */
   uint32_t out_of_memory;
+  uint32_t reserved[2]; /* keeps the record at 236 bytes on 32-bit ARM */
 } ExifInfo;
 
 /* Reads the first Exif block of the JPEG stream in the record's input, whose read position moves.

@@ -126,7 +126,7 @@ TEST(Children, OneTooManyStaysOutOfTheSlots) {
   const AnyInput input(kBytes);
   std::vector<DecInfoPtr> children;
   for (int i = 0; i <= XJPEG_MAX_CHILDREN; ++i) children.push_back(child_of(input.info()));
-  EXPECT_EQ(children.back()->child_index, 0);
+  EXPECT_EQ(children.back()->child_index, -1);
   EXPECT_EQ(input.info()->child_count, XJPEG_MAX_CHILDREN);
   children.pop_back();
   EXPECT_EQ(input.info()->children[0], children[0].get());

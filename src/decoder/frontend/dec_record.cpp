@@ -11,6 +11,11 @@
 #include "platform/thread.h"
 
 static_assert(sizeof(MidPoint) == XJPEG_MID_POINT_BYTES);
+
+// The record takes 500 bytes on 32-bit Android, whose mutex is one word; glibc's is larger.
+constexpr size_t kAndroidMutexBytes = 4;
+static_assert(sizeof(void*) != 4 ||
+              sizeof(DecInfo) - sizeof(pthread_mutex_t) == 500 - kAndroidMutexBytes);
 static_assert(std::has_unique_object_representations_v<MidPoint>, "no hidden padding");
 
 namespace xjpeg {
@@ -22,19 +27,20 @@ pthread_mutex_t family_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 void register_child(DecInfo& parent, DecInfo& child) {
   MutexLock lock(family_mutex);
+  child.parent = &parent;
+  child.child_index = -1;
   DecInfo** slot = std::ranges::find(parent.children, nullptr);
   if (slot == std::end(parent.children)) return;
   *slot = &child;
-  child.registered_in = &parent;
   child.child_index = static_cast<int32_t>(slot - parent.children);
   if (parent.child_count < INT32_MAX) ++parent.child_count;
 }
 
 void leave_family(DecInfo& info) {
   MutexLock lock(family_mutex);
-  if (info.registered_in) info.registered_in->children[info.child_index] = nullptr;
+  if (info.parent && info.child_index >= 0) info.parent->children[info.child_index] = nullptr;
   for (DecInfo* child : info.children) {
-    if (child) child->registered_in = nullptr;
+    if (child) child->parent = nullptr;
   }
 }
 
@@ -100,7 +106,6 @@ DecInfo* adopt(DecInfo& parent, DecInfoPtr child) {
   child->out_height = parent.out_height;
   child->image_type = parent.image_type;
   child->partial = 1;
-  child->parent = &parent;
   register_child(parent, *child);
   return child.release();
 }

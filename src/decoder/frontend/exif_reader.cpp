@@ -7,6 +7,7 @@
 #include "syntax/exif_tags.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(GpsInfo) == 116);
+static_assert(sizeof(void*) != 4 || sizeof(ExifInfo) == 236);
 
 namespace xjpeg {
 namespace {

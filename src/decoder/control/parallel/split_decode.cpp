@@ -91,7 +91,8 @@ int32_t SplitDecode::result() const {
 
 void SplitDecode::count_rows(DecInfo& band, uint32_t rows_written) {
   MutexLock lock(mutex_);
-  rows_written_ += rows_written - std::exchange(band.rows_reported, rows_written);
+  rows_written_ += rows_written - band.rows_reported;
+  band.rows_reported = rows_written;
 }
 
 uint32_t SplitDecode::check(DecInfo* band, uint32_t rows_written) {
