@@ -158,6 +158,104 @@ TEST(Damage, BlocksThatALastScanDoesNotReachKeepWhatTheEarlierScansGave) {
   }
 }
 
+// A photo whose first MCU is flat grey: its first code is that of a DC difference of 0, two bits in
+// the usual tables, and an AC code follows.
+Picture photo_with_grey_corner() {
+  Picture photo = make_photo(kSize.width, kSize.height);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) std::fill_n(photo.at(x, y), 3, 128);
+  }
+  return photo;
+}
+
+// The first marker at or behind `from`, stuffed bytes and fill aside.
+size_t next_marker_at(const Bytes& jpeg, size_t from) {
+  for (size_t at = from; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] != 0 && jpeg[at + 1] != 0xFF) return at;
+  }
+  return jpeg.size();
+}
+
+// Halfway through the data of the n-th scan, and not inside a stuffed byte.
+size_t middle_of_scan(const Bytes& jpeg, size_t n) {
+  const size_t begin = segment_end(jpeg, find_markers(jpeg, kSos).at(n));
+  size_t middle = (begin + next_marker_at(jpeg, begin)) / 2;
+  while (jpeg[middle - 1] == 0xFF) ++middle;
+  return middle;
+}
+
+Bytes overwritten_at(Bytes jpeg, size_t at, const Bytes& bytes) {
+  std::ranges::copy(bytes, jpeg.begin() + static_cast<ptrdiff_t>(at));
+  return jpeg;
+}
+
+Bytes inserted_at(Bytes jpeg, size_t at, const Bytes& bytes) {
+  jpeg.insert(jpeg.begin() + static_cast<ptrdiff_t>(at), bytes.begin(), bytes.end());
+  return jpeg;
+}
+
+Bytes erased(Bytes jpeg, size_t begin, size_t end) {
+  jpeg.erase(jpeg.begin() + static_cast<ptrdiff_t>(begin),
+             jpeg.begin() + static_cast<ptrdiff_t>(end));
+  return jpeg;
+}
+
+struct DamagedFile {
+  std::string name;
+  Bytes jpeg;
+  bool progressive;
+};
+
+// Each kind of damage in a sequential, a progressive and a restart-marked file.
+std::vector<DamagedFile> damaged_files() {
+  const Bytes no_code = {0xFF, 0, 0xFF, 0};           // sixteen ones, which no table gives a code
+  const Bytes no_ac_code = {0x3F, 0xFF, 0, 0xFF, 0};  // a DC difference of 0, then ones
+  const std::pair<std::string, JpegOptions> kinds[] = {
+      {"sequential", {}},
+      {"progressive", {.progressive = true}},
+      {"restart-marked", {.sampling = k420, .restart_interval = 3}}};
+  const Picture photo = photo_with_grey_corner();
+  std::vector<DamagedFile> files;
+  for (const auto& [kind, options] : kinds) {
+    const Bytes jpeg = make_jpeg(photo, options);
+    const std::vector<size_t> scans = find_markers(jpeg, kSos);
+    const size_t data = segment_end(jpeg, scans[0]);
+    // In the usual script the second scan is the first one of AC coefficients.
+    const size_t ac_data = options.progressive ? segment_end(jpeg, scans[1]) : data;
+    const size_t middle = middle_of_scan(jpeg, options.progressive ? 1 : 0);
+    const auto add = [&](const char* damage, Bytes file) {
+      files.push_back({kind + ", " + damage, std::move(file), options.progressive});
+    };
+    add("no code at a DC position", overwritten_at(jpeg, data, no_code));
+    add("no code at an AC position",
+        overwritten_at(jpeg, ac_data, options.progressive ? no_code : no_ac_code));
+    add("a code cut by a marker", erased(jpeg, middle, next_marker_at(jpeg, middle)));
+    add("a stray marker", inserted_at(jpeg, middle, {0xFF, kRst0 + 4}));
+    if (options.restart_interval) {
+      const size_t restart = find_markers(jpeg, kRst0 + 1).at(0) + 2;
+      add("no code behind a restart", overwritten_at(jpeg, restart, no_code));
+    }
+  }
+  return files;
+}
+
+// At full size the damage comes out as libjpeg-turbo makes it out; at the smaller scales each block
+// is what the damaged data gives at full size.
+TEST(Damage, DamagedDataReadsAsTheReferenceReadsIt) {
+  for (const auto& [name, jpeg, progressive] : damaged_files()) {
+    const Reference reference = reference_decode(jpeg);
+    ASSERT_TRUE(reference.ok && reference.warnings > 0) << name << ": " << reference.message;
+    EXPECT_TRUE(Record(jpeg).decode(kSize) == reference.pixels) << name;
+    const Bytes recoded = reference_transcode(jpeg, progressive).jpeg;
+    ASSERT_FALSE(recoded.empty()) << name;
+    for (const int by : {2, 4, 8}) {
+      const Size size{kSize.width / by, kSize.height / by};
+      EXPECT_TRUE(Record(jpeg).decode(size) == Record(recoded).decode(size))
+          << name << " at 1/" << by;
+    }
+  }
+}
+
 TEST(Damage, AFailedReadIsNeverTolerated) {
   const Bytes jpeg = make_jpeg();
   MemoryStream stream(jpeg, {.fail_at = static_cast<int32_t>(jpeg.size()) - 20});

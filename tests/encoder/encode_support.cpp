@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "pixel/format.h"
-#include "support/libjpeg_errors.h"
 #include "support/picture.h"
+#include "support/reference_decoder.h"
 #include "support/require.h"
 
 namespace xjpeg::testing {
@@ -86,32 +86,10 @@ Bytes from_tables_on(const Bytes& jpeg) {
   return {jpeg.begin() + first, jpeg.end()};
 }
 
-Bytes reference_transcode(const Bytes& jpeg, bool as_progressive) {
-  LibjpegErrors errors;
-  jpeg_decompress_struct in{};
-  jpeg_compress_struct out{};
-  in.err = out.err = &errors;
-  unsigned char* data = nullptr;
-  unsigned long size = 0;
-  const bool done = errors.attempt([&] {
-    jpeg_create_decompress(&in);
-    jpeg_create_compress(&out);
-    jpeg_mem_src(&in, jpeg.data(), jpeg.size());
-    jpeg_read_header(&in, TRUE);
-    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
-    jpeg_copy_critical_parameters(&in, &out);
-    out.restart_interval = in.restart_interval;
-    if (as_progressive) jpeg_simple_progression(&out);
-    jpeg_mem_dest(&out, &data, &size);
-    jpeg_write_coefficients(&out, coefficients);
-    jpeg_finish_compress(&out);
-  });
-  require(done && errors.num_warnings == 0, errors.message());
-  jpeg_destroy_compress(&out);
-  jpeg_destroy_decompress(&in);
-  const Bytes transcoded(data, data + size);
-  std::free(data);
-  return transcoded;
+Bytes sound_transcode(const Bytes& jpeg, bool as_progressive) {
+  const Transcoded transcoded = reference_transcode(jpeg, as_progressive);
+  require(!transcoded.jpeg.empty() && transcoded.warnings == 0, transcoded.message.c_str());
+  return transcoded.jpeg;
 }
 
 }  // namespace xjpeg::testing

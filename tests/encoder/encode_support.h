@@ -51,8 +51,9 @@ enc::Encoder make_record(const RawInfo& raw, int quality = 90);
 // The payloads of the segments with this marker (the byte after 0xFF), up to the first scan.
 std::vector<Bytes> segments(const Bytes& jpeg, uint8_t marker);
 
-// What libjpeg-turbo writes for the coefficients of `jpeg`, with the same restart interval.
-Bytes reference_transcode(const Bytes& jpeg, bool as_progressive);
+// What libjpeg-turbo writes for the coefficients of `jpeg`, with the same restart interval. The
+// file must be sound.
+Bytes sound_transcode(const Bytes& jpeg, bool as_progressive);
 
 // From the first DQT segment on: the two encoders differ in their JFIF segments.
 Bytes from_tables_on(const Bytes& jpeg);

@@ -178,7 +178,7 @@ TEST(EncoderMcu, RestartMarkersAgreeWithTheHeaderForEveryTableSet) {
     const Bytes jpeg = encode_rows(coefficients, set);
     EXPECT_EQ(segments(jpeg, 0xDD), intervals);
     EXPECT_EQ(segments(jpeg, 0xDB).size(), set ? 3u : 2u);
-    const Bytes reference = reference_transcode(jpeg, false);
+    const Bytes reference = sound_transcode(jpeg, false);
     EXPECT_TRUE(std::equal(jpeg.rbegin(), jpeg.rend() - 800, reference.rbegin()));
   }
 }

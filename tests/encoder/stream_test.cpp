@@ -20,9 +20,9 @@ using namespace enc;
 void expect_reference_bytes(const RawInfo& raw, int quality) {
   const Bytes baseline = encode(raw, quality);
   ASSERT_FALSE(baseline.empty());
-  EXPECT_EQ(from_tables_on(baseline), from_tables_on(reference_transcode(baseline, false)));
+  EXPECT_EQ(from_tables_on(baseline), from_tables_on(sound_transcode(baseline, false)));
   EXPECT_EQ(from_tables_on(encode(progressive(raw), quality)),
-            from_tables_on(reference_transcode(baseline, true)));
+            from_tables_on(sound_transcode(baseline, true)));
 }
 
 TEST(EncoderStream, EqualsTheReferenceForEverySamplingAndEdge) {

@@ -1,5 +1,7 @@
 #include "support/reference_decoder.h"
 
+#include <cstdlib>
+
 #include "support/libjpeg_errors.h"
 
 namespace xjpeg::testing {
@@ -53,6 +55,34 @@ Reference reference_decode(std::span<const uint8_t> jpeg, const ReferenceOptions
   if (!result.ok) result.pixels.clear();
   result.warnings = static_cast<int>(errors.num_warnings);
   result.message = errors.message();
+  return result;
+}
+
+Transcoded reference_transcode(std::span<const uint8_t> jpeg, bool as_progressive) {
+  LibjpegErrors errors;
+  jpeg_decompress_struct in{};
+  jpeg_compress_struct out{};
+  in.err = out.err = &errors;
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_create_decompress(&in);
+  jpeg_create_compress(&out);
+  const bool done = errors.attempt([&] {
+    jpeg_mem_src(&in, jpeg.data(), jpeg.size());
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    jpeg_copy_critical_parameters(&in, &out);
+    out.restart_interval = in.restart_interval;
+    if (as_progressive) jpeg_simple_progression(&out);
+    jpeg_mem_dest(&out, &data, &size);
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+  });
+  jpeg_destroy_compress(&out);
+  jpeg_destroy_decompress(&in);
+  Transcoded result{done ? Bytes(data, data + size) : Bytes{},
+                    static_cast<int>(errors.num_warnings), errors.message()};
+  std::free(data);
   return result;
 }
 

@@ -31,4 +31,14 @@ struct Reference : Picture {
 // Takes any bytes at all.
 Reference reference_decode(std::span<const uint8_t> jpeg, const ReferenceOptions& options = {});
 
+struct Transcoded {
+  Bytes jpeg;  // empty when libjpeg-turbo gave up
+  int warnings = 0;
+  std::string message;
+};
+
+// The coefficients that libjpeg-turbo reads from a file, damage and all, written again by it as a
+// sound file with the same frame and restart interval; progressive by the usual script if asked.
+Transcoded reference_transcode(std::span<const uint8_t> jpeg, bool as_progressive);
+
 }  // namespace xjpeg::testing
