@@ -52,9 +52,13 @@ std::string corpus_folder() {
 std::vector<std::string> corpus_files(const std::string& subfolder) {
   std::vector<std::string> paths;
   if (corpus_folder().empty()) return paths;
-  for (const auto& entry : fs::recursive_directory_iterator(corpus_folder() + "/" + subfolder)) {
-    if (entry.is_regular_file() && is_jpeg_name(entry.path())) paths.push_back(entry.path());
+  const fs::path folder = corpus_folder() + "/" + subfolder;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->is_regular_file() && is_jpeg_name(entry->path())) paths.push_back(entry->path());
   }
+  require(!paths.empty(), ("XJPEG_CORPUS has no JPEG files in " + folder.string()).c_str());
   std::ranges::sort(paths);
   return paths;
 }

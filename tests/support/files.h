@@ -31,7 +31,8 @@ class TempFile {
 // variable XJPEG_CORPUS. Without it both functions return nothing, and a test skips.
 std::string corpus_folder();
 
-// The paths of the JPEG files anywhere below one of its subfolders, sorted.
+// The paths of the JPEG files anywhere below one of its subfolders, sorted. Once the variable is
+// set, the test program stops if there are none, since a test that skipped would pass for nothing.
 std::vector<std::string> corpus_files(const std::string& subfolder = "");
 
 }  // namespace xjpeg::testing
