@@ -71,7 +71,8 @@ XJPEG_API int32_t TOVEKDORV_Read_IO2(IoRecord* io, uint8_t** cursor, int32_t cou
 
 /* Moves the position and returns it. A seek before the first byte, or forward from the end, gives
  * -1 and moves nothing. Memory input stops at its end. A stream without a rewind callback answers
- * every XJPEG_SEEK_SET with 0 and stays where it is. */
+ * every XJPEG_SEEK_SET with 0 and stays where it is; it goes back only where its skip callback says
+ * that it moved back the whole way, and a stream with one goes back by rewinding and reading on. */
 XJPEG_API int32_t TOVEKDORV_Seek_IO(IoRecord* io, int32_t offset, int32_t whence);
 
 /* A window for TOVEKDORV_Read_IO2: the caller's buffer itself for XJPEG_IO_MEMORY, otherwise a new

@@ -91,8 +91,10 @@ int32_t seek_stream(IoRecord& io, int32_t offset, int32_t whence) {
   if (!io.skip || target < 0 || target > INT32_MAX) return kFailed;
   const auto step = static_cast<int32_t>(target - io.position);
   if (step >= 0) return advance_stream(io, step) ? io.position : kFailed;
-  // Few streams can go back; one that cannot finds out at its next read.
-  io.skip(io.source, nullptr, step);
+  // Few streams can go back. One that rewinds starts again and reads on; any other must say that
+  // it moved back the whole way, or the record would name a byte that the next read does not give.
+  if (io.rewind) return seek_stream_from_start(io, static_cast<int32_t>(target));
+  if (io.skip(io.source, nullptr, step) != step) return kFailed;
   return io.position = static_cast<int32_t>(target);
 }
 

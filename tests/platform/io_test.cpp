@@ -206,6 +206,16 @@ TEST(Io, StreamSeeksStopWhereTheStreamEnds) {
   EXPECT_EQ(seek(io, 100, XJPEG_SEEK_CUR), kSize);
 }
 
+TEST(Io, StreamSeeksBackEitherRewindOrFail) {
+  for (const bool can_rewind : {true, false}) {
+    MemoryStream stream(kDigits, {.can_rewind = can_rewind});
+    const OwnedIo io(stream.open());
+    EXPECT_EQ(read_text(io, kSize), "0123456789");
+    EXPECT_EQ(seek(io, -3, XJPEG_SEEK_END), can_rewind ? 7 : -1) << can_rewind;
+    EXPECT_EQ(read_text(io, 3), can_rewind ? "789" : "") << can_rewind;
+  }
+}
+
 TEST(Io, MissingOrLyingCallbacksFail) {
   const IoReadFn too_much = [](void*, void*, int32_t count) { return count + 1; };
   const IoSkipFn negative = [](void*, void*, int32_t) { return -7; };
