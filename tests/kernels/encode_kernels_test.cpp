@@ -9,6 +9,7 @@
 #include "encoder/transform.h"
 #include "kernels/encode/coefficient_mask.h"
 #include "kernels/encode/kernel_set.h"
+#include "kernels/encode/row_loops.h"
 #include "kernels/twins.h"
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
@@ -155,6 +156,36 @@ TEST(EncodeKernels, ColourConvertersAgreeAndStayInsideTheirRows) {
       for (const auto& pair : pairs) {
         EXPECT_EQ(convert(pair.vector), convert(pair.twin)) << pair.name << ' ' << width;
       }
+    }
+  }
+}
+
+// Squares that sum to 2 average to 0 and 1 in turn, as the bias alternates between 1 and 2.
+TEST(EncodeKernels, SquareAveragesAlternateTheirBiasAndStayInsideTheirRows) {
+  const auto pairs = twins<decltype(average_2x2)>({
+      {"chosen", average_2x2, portable::average_2x2},
+#ifdef XJPEG_KERNELS_NEON
+      {"NEON", neon::average_2x2, portable::average_2x2},
+#endif
+  });
+  const auto average = [](decltype(average_2x2)* kernel, const Bytes& upper, const Bytes& lower) {
+    const uint32_t width = upper.size() / 2;
+    const GuardedBuffer above(upper), below(lower), out(width);
+    kernel(above.data(), below.data(), out.data(), width);
+    return out.bytes();
+  };
+  constexpr uint32_t kWidth = 37;
+  Bytes alternating(kWidth);
+  for (uint32_t x = 0; x < kWidth; ++x) alternating[x] = x % 2;
+  const Bytes ones(2 * kWidth, 1), zeros(2 * kWidth, 0);
+  EXPECT_EQ(average(portable::average_2x2, ones, zeros), alternating);
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
+  for (const auto& pair : pairs) EXPECT_EQ(average(pair.vector, ones, zeros), alternating);
+  for (uint32_t width = 1; width <= 70; ++width) {
+    const Bytes upper = make_noise(2 * width, width), lower = make_noise(2 * width, width + 100);
+    for (const auto& pair : pairs) {
+      EXPECT_EQ(average(pair.vector, upper, lower), average(pair.twin, upper, lower))
+          << pair.name << ' ' << width;
     }
   }
 }

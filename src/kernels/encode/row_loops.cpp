@@ -93,8 +93,17 @@ XJPEG_INLINE void rgb888_chroma_loop(In pixels, Out cb, Out cr, size_t count) {
 
 }  // namespace
 
-void average_2x2(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t count) {
+void portable::average_2x2(const uint8_t* upper, const uint8_t* lower, uint8_t* out,
+                           uint32_t count) {
   vectorized<average_loop>(upper, lower, out, count);
+}
+
+void average_2x2(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t count) {
+#ifdef XJPEG_KERNELS_NEON
+  neon::average_2x2(upper, lower, out, count);
+#else
+  portable::average_2x2(upper, lower, out, count);
+#endif
 }
 
 void split_pairs(const uint8_t* pairs, uint8_t* first, uint8_t* second, uint32_t count) {

@@ -4,11 +4,23 @@
 
 #include <cstdint>
 
+#include "kernels/cpu.h"
+
 namespace xjpeg {
 
 // Averages 2 x 2 samples into `count` outputs. The rounding bias alternates between 1 and 2, so
 // that halves do not all drift upwards.
 void average_2x2(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t count);
+
+// The plain loop of average_2x2, which is its only form but on NEON.
+namespace portable {
+void average_2x2(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t count);
+}
+#ifdef XJPEG_KERNELS_NEON
+namespace neon {
+void average_2x2(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t count);
+}
+#endif
 
 // Separates `count` byte pairs.
 void split_pairs(const uint8_t* pairs, uint8_t* first, uint8_t* second, uint32_t count);
