@@ -53,10 +53,16 @@ void __zem_jpeg_enc_do_forward_dct(const uint32_t* /*quant_table*/, const uint16
   for (uint32_t left = params->num_blocks; left > 0;) {
     const uint32_t count = std::min(left, kBatchBlocks);
     int16_t* const end = coefficients + count * kBlockSize;
-    for (int16_t* block = coefficients; block < end; block += kBlockSize, column += kBlockSide) {
-      kernels.level_shift(rows, column, block);
+    if (kernels.shifted_dct) {
+      for (int16_t* block = coefficients; block < end; block += kBlockSize, column += kBlockSide) {
+        kernels.shifted_dct(rows, column, block);
+      }
+    } else {
+      for (int16_t* block = coefficients; block < end; block += kBlockSize, column += kBlockSide) {
+        kernels.level_shift(rows, column, block);
+      }
+      kernels.forward_dct(coefficients, count);
     }
-    kernels.forward_dct(coefficients, count);
     for (; coefficients < end; coefficients += kBlockSize) {
       kernels.quantize(coefficients, divisors, coefficients);
     }

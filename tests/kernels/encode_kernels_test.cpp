@@ -94,6 +94,37 @@ TEST(EncodeKernels, ForwardDctsAgree) {
   }
 }
 
+// What a set's shifted_dct does in one step.
+void shift_then_transform(const uint8_t* const* rows, uint32_t column, int16_t* block) {
+  kPortableEncodeKernels.level_shift(rows, column, block);
+  kPortableEncodeKernels.forward_dct(block, 1);
+}
+
+TEST(EncodeKernels, ShiftedTransformsEqualTheTwoSteps) {
+  const auto pairs = twins<EncodeKernels::ShiftedDct>({
+#ifdef XJPEG_KERNELS_NEON
+      {"NEON", kNeonEncodeKernels.shifted_dct, shift_then_transform},
+#endif
+  });
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
+  constexpr int kStride = 24, kColumn = 5;
+  for (const Block& block : sample_blocks()) {
+    // The rows of the block lie apart, at an odd column, and end where their buffer does.
+    Bytes samples(kBlockSide * kStride);
+    for (int i = 0; i < kBlockSize; ++i)
+      samples[i / 8 * kStride + kColumn + i % 8] = block[i] + 128;
+    const GuardedBuffer guarded(Bytes(samples.begin(), samples.end() - (kStride - kColumn - 8)));
+    const uint8_t* rows[kBlockSide];
+    for (int y = 0; y < kBlockSide; ++y) rows[y] = guarded.data() + y * kStride;
+    Block expected, actual;
+    shift_then_transform(rows, kColumn, expected.data());
+    for (const auto& pair : pairs) {
+      pair.vector(rows, kColumn, actual.data());
+      ASSERT_EQ(actual, expected) << pair.name;
+    }
+  }
+}
+
 TEST(EncodeKernels, LevelShiftsAgree) {
   const GuardedBuffer samples(make_noise(8 * 32));
   const uint8_t* rows[8];

@@ -16,6 +16,8 @@ void sse2_fdct_islow(int16_t* blocks, uint32_t count);
 void avx2_fdct_islow(int16_t* blocks, uint32_t count);
 #elif defined(XJPEG_KERNELS_NEON)
 void neon_fdct_islow(int16_t* blocks, uint32_t count);
+// The same transform of the samples rows[r][column + c] less 128, into one block.
+void neon_shifted_fdct_islow(const uint8_t* const* rows, uint32_t column, int16_t* block);
 #endif
 
 // The same transform with every output rounded.

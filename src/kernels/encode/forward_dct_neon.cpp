@@ -19,6 +19,7 @@ namespace {
 using fdct::kOddWeights;
 
 constexpr int kWeightsInRegister = 4;
+constexpr uint8_t kMidSample = 128;
 
 // The twelve distinct weights of the transform, four to a register.
 alignas(16) constexpr int16_t kWeights[] = {
@@ -41,6 +42,10 @@ struct Neon {
   };
 
   static Row load(const int16_t* row) { return vld1q_s16(row); }
+  // Eight samples, less 128.
+  static Row load_samples(const uint8_t* row) {
+    return vreinterpretq_s16_u16(vsubl_u8(vld1_u8(row), vdup_n_u8(kMidSample)));
+  }
   static void store(int16_t* row, Row values) { vst1q_s16(row, values); }
 
   // The register that holds `weight`, and its lane there. The compiler loads each register once.
@@ -111,10 +116,53 @@ struct Neon {
   }
 };
 
+#ifdef __aarch64__
+// The columns of 8 x 8 samples less 128. Turned as bytes, two rows to a register, they take half
+// the instructions that turning 16-bit rows does.
+XJPEG_INLINE void load_columns(const uint8_t* const* rows, uint32_t column, int16x8_t (&x)[8]) {
+  uint8x16_t pairs[4];  // rows k and k + 4
+  for (int k = 0; k < 4; ++k) {
+    pairs[k] = vcombine_u8(vld1_u8(rows[k] + column), vld1_u8(rows[k + 4] + column));
+  }
+  // Rows 0 and 1 (4 and 5 in the upper half), and 2 and 3, of the even and odd columns.
+  const uint16x8_t even01 = vreinterpretq_u16_u8(vtrn1q_u8(pairs[0], pairs[1]));
+  const uint16x8_t odd01 = vreinterpretq_u16_u8(vtrn2q_u8(pairs[0], pairs[1]));
+  const uint16x8_t even23 = vreinterpretq_u16_u8(vtrn1q_u8(pairs[2], pairs[3]));
+  const uint16x8_t odd23 = vreinterpretq_u16_u8(vtrn2q_u8(pairs[2], pairs[3]));
+  // Quads of rows 0 to 3 or 4 to 7: columns 0, 4, 0, 4; then 2, 6; 1, 5; and 3, 7.
+  const uint32x4_t quads[] = {vreinterpretq_u32_u16(vtrn1q_u16(even01, even23)),
+                              vreinterpretq_u32_u16(vtrn2q_u16(even01, even23)),
+                              vreinterpretq_u32_u16(vtrn1q_u16(odd01, odd23)),
+                              vreinterpretq_u32_u16(vtrn2q_u16(odd01, odd23))};
+  // Whole columns, two to a register: 0 and 2, 4 and 6, 1 and 3, 5 and 7.
+  const uint8x16_t columns[] = {vreinterpretq_u8_u32(vuzp1q_u32(quads[0], quads[1])),
+                                vreinterpretq_u8_u32(vuzp2q_u32(quads[0], quads[1])),
+                                vreinterpretq_u8_u32(vuzp1q_u32(quads[2], quads[3])),
+                                vreinterpretq_u8_u32(vuzp2q_u32(quads[2], quads[3]))};
+  constexpr int kFirst[] = {0, 4, 1, 5};
+  const uint8x16_t mid = vdupq_n_u8(kMidSample);
+  for (int i = 0; i < 4; ++i) {
+    x[kFirst[i]] = vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(columns[i]), vget_low_u8(mid)));
+    x[kFirst[i] + 2] = vreinterpretq_s16_u16(vsubl_high_u8(columns[i], mid));
+  }
+}
+#endif
+
 }  // namespace
 
 void neon_fdct_islow(int16_t* blocks, uint32_t count) {
   for (; count > 0; --count, blocks += kBlockSize) fdct::transform_blocks<Neon>(blocks);
+}
+
+void neon_shifted_fdct_islow(const uint8_t* const* rows, uint32_t column, int16_t* block) {
+  Neon::Row x[kBlockSide];
+#ifdef __aarch64__
+  load_columns(rows, column, x);
+#else
+  for (int i = 0; i < kBlockSide; ++i) x[i] = Neon::load_samples(rows[i] + column);
+  Neon::transpose(x);
+#endif
+  fdct::transform_columns<Neon>(x, block);
 }
 
 }  // namespace xjpeg

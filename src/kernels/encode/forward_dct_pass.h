@@ -95,6 +95,17 @@ XJPEG_INLINE void turn(typename Lanes::Row (&x)[8]) {
   }
 }
 
+// Transforms as many blocks as a Row holds, given as columns (x[u] holds column u of each row), and
+// stores them by rows.
+template <class Lanes>
+XJPEG_INLINE void transform_columns(typename Lanes::Row (&x)[8], int16_t* blocks) {
+  transform<Lanes, Pass::kRows>(x);
+  turn<Lanes>(x);
+  transform<Lanes, Pass::kColumns>(x);
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) Lanes::store(blocks + 8 * i, x[i]);
+}
+
 // Transforms as many blocks as `Lanes::load` and `Lanes::store` move a row of at once.
 template <class Lanes>
 XJPEG_INLINE void transform_blocks(int16_t* blocks) {
@@ -102,11 +113,7 @@ XJPEG_INLINE void transform_blocks(int16_t* blocks) {
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) x[i] = Lanes::load(blocks + 8 * i);
   turn<Lanes>(x);
-  transform<Lanes, Pass::kRows>(x);
-  turn<Lanes>(x);
-  transform<Lanes, Pass::kColumns>(x);
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) Lanes::store(blocks + 8 * i, x[i]);
+  transform_columns<Lanes>(x, blocks);
 }
 
 }  // namespace xjpeg::fdct

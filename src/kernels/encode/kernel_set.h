@@ -28,6 +28,8 @@ struct EncodeKernels {
   using LevelShift = void(const uint8_t* const* rows, uint32_t column, int16_t* block);
   // Transforms consecutive blocks in place; see forward_dct.h.
   using ForwardDct = void(int16_t* blocks, uint32_t count);
+  // Level-shifts and transforms one block, where one kernel does both steps in registers.
+  using ShiftedDct = void(const uint8_t* const* rows, uint32_t column, int16_t* block);
   // Divides, rounding halves away from zero. `out` may be `in`.
   using Quantize = void(int16_t* out, const uint16_t* divisors, const int16_t* in);
   // Huffman-codes a block (T.81 F.1.2) at `next`, not at writer->next, and returns the new end.
@@ -38,6 +40,7 @@ struct EncodeKernels {
   RgbToYcc* bgrx_to_ycc;
   LevelShift* level_shift;
   ForwardDct* forward_dct;
+  ShiftedDct* shifted_dct;  // or null, where the two steps are apart
   Quantize* quantize;
   EncodeBlock* encode_block;
 };

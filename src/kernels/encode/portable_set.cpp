@@ -75,6 +75,7 @@ const EncodeKernels kPortableEncodeKernels = {
     .bgrx_to_ycc = rgb_to_ycc<2, 0>,
     .level_shift = level_shift,
     .forward_dct = portable_fdct_islow,
+    .shifted_dct = nullptr,
     .quantize = quantize_block,
     .encode_block = encode_block,
 };

@@ -19,6 +19,7 @@ const EncodeKernels kSse2EncodeKernels = {
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_sse2,
     .level_shift = jsimd_convsamp_sse2,
     .forward_dct = sse2_fdct_islow,
+    .shifted_dct = nullptr,
     .quantize = jsimd_quantize_sse2,
     .encode_block = jsimd_huff_encode_one_block_sse2,
 };
@@ -28,6 +29,7 @@ const EncodeKernels kAvx2EncodeKernels = {
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_avx2,
     .level_shift = jsimd_convsamp_avx2,
     .forward_dct = avx2_fdct_islow,
+    .shifted_dct = nullptr,
     .quantize = jsimd_quantize_avx2,
     .encode_block = jsimd_huff_encode_one_block_sse2,
 };
@@ -46,6 +48,7 @@ const EncodeKernels kNeonEncodeKernels = {
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_neon,
     .level_shift = jsimd_convsamp_neon,
     .forward_dct = neon_fdct_islow,
+    .shifted_dct = neon_shifted_fdct_islow,
     .quantize = jsimd_quantize_neon,
     .encode_block = jsimd_huff_encode_one_block_neon,
 };
