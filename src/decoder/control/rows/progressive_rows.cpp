@@ -1,6 +1,7 @@
 #include "decoder/control/rows/progressive_rows.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "decoder/control/rows/dc_pool.h"
 #include "decoder/entropy/progressive.h"
@@ -13,15 +14,24 @@ class CoefficientSink {
  public:
   explicit CoefficientSink(JpegInfo& ji) : ji_(ji) {}
 
-  void begin_mcu_row(int row) { row_ = row; }
-
-  Block** blocks(int col) {
+  // Finds each block of the row's first MCU, so that a column costs a multiplication.
+  void begin_mcu_row(int row) {
     for (int b = 0; b < ji_.scan.blocks_in_mcu; ++b) {
       const McuBlock& block = ji_.scan.block[b];
       const CoefficientRow& coefficients = ji_.imcu.prog_rows[block.component];
-      const size_t index = coefficients.index(col * block.mcu_width + block.x, row_ + block.y);
-      blocks_[b] = coefficients.block(index);
-      ji_.imcu.nonzero = &coefficients.masks[index];
+      places_[b] = {coefficients.blocks.data(), coefficients.masks.data(),
+                    static_cast<ptrdiff_t>(row + block.y) * coefficients.stride + block.x -
+                        coefficients.first_col,
+                    block.mcu_width};
+    }
+  }
+
+  Block** blocks(int col) {
+    for (int b = 0; b < ji_.scan.blocks_in_mcu; ++b) {
+      const Place& place = places_[b];
+      const ptrdiff_t index = place.first + ptrdiff_t{col} * place.step;
+      blocks_[b] = place.blocks + index * kBlockSize;
+      ji_.imcu.nonzero = place.masks + index;
     }
     return blocks_.data();
   }
@@ -35,8 +45,16 @@ class CoefficientSink {
   void take(int) {}
 
  private:
+  // Block `first + MCU column * step` of a component's row holds a block of the MCU.
+  struct Place {
+    Block* blocks;
+    CoefficientMask* masks;
+    ptrdiff_t first;
+    ptrdiff_t step;
+  };
+
   JpegInfo& ji_;
-  int row_ = 0;
+  std::array<Place, kMaxBlocksInMcu> places_;
   std::array<Block*, kMaxBlocksInMcu> blocks_;
 };
 
