@@ -63,9 +63,11 @@ struct Band {
     for (; run > 0; --run) zeros &= zeros - 1;
     const CoefficientMask stop = lowest_bit(zeros);
     const CoefficientMask passed = nonzeros & (stop - 1);
-    corrections.read(reader, passed);
     zeros ^= stop;
-    nonzeros ^= passed;
+    if (passed != 0) {  // for two codes in five; the others pass no coefficient that has a bit
+      corrections.read(reader, passed);
+      nonzeros ^= passed;
+    }
     return stop;
   }
 };
