@@ -89,6 +89,26 @@ public class OneShotTest extends Fixture {
     QUARTER.assertFills(nativeDecodeByteArray(PHOTO, 0, PHOTO.length, options));
   }
 
+  /** A rectangle is one of the upright picture, and a negative side is the whole side of that. */
+  @Test
+  public void aRectangleOfASidewaysPhotoIsCutFromTheUprightPicture() {
+    byte[] jpeg = withOrientation(8);
+    int[][] cases = {{10, 20, 100, 50, 1}, {-3, 600, -1, 40, 1}, {8, 16, -1, 60, 4}}; // x y w h sample
+    for (int[] c : cases) {
+      Image upright = (c[4] == 1 ? FULL : QUARTER).turned(false);
+      int x = Math.max(c[0], 0) / c[4];
+      int y = Math.max(c[1], 0) / c[4];
+      int w = c[2] < 0 ? upright.width() : c[2] / c[4];
+      int h = c[3] / c[4];
+      Options options = options(RGBA, c[4]);
+      options.inDecodeFromOption = EXIF_ORIENTATION;
+      upright
+          .crop(x, y, w, h)
+          .assertFills(
+              nativePartialDecodeByteArray(jpeg, 0, jpeg.length, c[0], c[1], c[2], c[3], options));
+    }
+  }
+
   @Test
   public void aRectangleIsTheCropOfTheWhole() {
     FULL.crop(33, 71, 101, 50)

@@ -16,9 +16,9 @@ jint decode_picture(DecInfo& info, const JavaPixels& out, Size size, int sample)
 
 jint decode_part(DecInfo& info, const JavaPixels& out, Rect rect, int sample) {
   if (!out) return 0;
-  const Rect scaled = scale_rect(info, rect, sample);
+  const Rect scaled = scale_rect(image_size(info), rect, sample);
   if (scaled.size().empty()) return refuse("Width and Height coudn't be Zero");
-  return decode_rect(info, out, scaled, sample);
+  return decode_rect(info, out, scaled, scaled_size(info, sample));
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ class OneShotDecode {
     if (!read_header(*request_)) return refuse("not supported file type");
     if (image_size(*request_).empty()) return refuse("not supported image size");
     report_image_size(*request_, options);
+    shown_ = shown_size();
     return rect_ ? plan_rect() : plan_whole(wanted);
   }
 
@@ -83,15 +84,14 @@ class OneShotDecode {
       const float scaled = static_cast<float>(whole) / static_cast<float>(sample_);
       return given ? given : static_cast<int32_t>(std::lroundf(scaled));
     };
-    const Size whole = shown_size();
-    output_.width = side(wanted.width, whole.width);
-    output_.height = side(wanted.height, whole.height);
+    output_.width = side(wanted.width, shown_.width);
+    output_.height = side(wanted.height, shown_.height);
     return !output_.size().empty() || refuse("not supported decoding size");
   }
 
   // The image's size as the decode shows it. A bitmap takes the size of the picture turned as the
-  // option word says, so that it fills the bitmap; the buffer forms keep the stored size, by which
-  // their callers lay out their memory.
+  // option word says, so that it fills the bitmap, and a rectangle is one of that picture; the
+  // buffer forms keep the stored size, by which their callers lay out their memory.
   Size shown_size() {
     const Size stored = image_size(*request_);
     // When the Exif cannot be read, the decode fails for the same reason.
@@ -101,7 +101,7 @@ class OneShotDecode {
   }
 
   bool plan_rect() {
-    output_ = scale_rect(*request_, *rect_, sample_);
+    output_ = scale_rect(shown_, *rect_, sample_);
     if (!output_.size().empty()) return true;
     log_error(kFactoryTag, "incorrect rect size - x : %d, y : %d, w : %d, h : %d", output_.x,
               output_.y, output_.width, output_.height);
@@ -109,7 +109,7 @@ class OneShotDecode {
   }
 
   jint decode(const JavaPixels& out) {
-    if (rect_) return decode_rect(*request_, out, output_, sample_);
+    if (rect_) return decode_rect(*request_, out, output_, scaled_size(shown_, sample_));
     const Size size = output_.size();
     return decode_whole(*request_, out, size, sample_, is_large_decode(area(size), sample_));
   }
@@ -122,6 +122,7 @@ class OneShotDecode {
   bool shown_upright_ = false;
   RequestPtr request_;
   int sample_ = 1;
+  Size shown_;
   Rect output_;
 };
 

@@ -28,13 +28,13 @@ bool is_large_decode(int64_t pixels, int sample) {
   return pixels >= kLeastPixels && sample <= kLargestSample;
 }
 
-Rect scale_rect(const DecInfo& info, Rect rect, int sample) {
+Rect scale_rect(Size image, Rect rect, int sample) {
   if (sample < 1) return {};
   const auto side = [sample](int32_t wanted, int32_t whole) {
     return (wanted < 0 ? whole : std::min(wanted, whole)) / sample;
   };
-  return {std::max(rect.x, 0) / sample, std::max(rect.y, 0) / sample,
-          side(rect.width, info.image_width), side(rect.height, info.image_height)};
+  return {std::max(rect.x, 0) / sample, std::max(rect.y, 0) / sample, side(rect.width, image.width),
+          side(rect.height, image.height)};
 }
 
 jint decode_whole(DecInfo& info, const JavaPixels& out, Size size, int sample, bool parallel) {
@@ -43,14 +43,13 @@ jint decode_whole(DecInfo& info, const JavaPixels& out, Size size, int sample, b
                   : TOVEKDORV_DecodeJPEG(&info, out.data(), size.width, size.height);
 }
 
-jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, int sample) {
+jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, Size whole) {
   if (!out.holds(info.out_format, scaled.size())) return 0;
   info.partial = 1;
   info.rect_x = scaled.x;
   info.rect_y = scaled.y;
   info.rect_w = scaled.width;
   info.rect_h = scaled.height;
-  const Size whole = scaled_size(info, sample);
   return TOVEKDORV_DecodeJPEG(&info, out.data(), whole.width, whole.height);
 }
 

@@ -44,20 +44,25 @@ inline void report_image_size(const DecInfo& info, const Options& options) {
 }
 
 // Rounded down, and empty for a sample below 1.
+inline Size scaled_size(Size image, int sample) {
+  return sample < 1 ? Size{} : Size{image.width / sample, image.height / sample};
+}
+
 inline Size scaled_size(const DecInfo& info, int sample) {
-  return sample < 1 ? Size{} : Size{info.image_width / sample, info.image_height / sample};
+  return scaled_size(image_size(info), sample);
 }
 
 // Whether several threads are worth starting for this many pixels at 1/sample.
 bool is_large_decode(int64_t pixels, int sample);
 
-// A rectangle of the image, in pixels of the image at 1/sample. A negative corner counts as 0 and a
-// negative side as the whole side. Empty for a sample below 1.
-Rect scale_rect(const DecInfo& info, Rect rect, int sample);
+// A rectangle of the image, as the decode shows it, in pixels of the image at 1/sample. A negative
+// corner counts as 0 and a negative side as the whole side. Empty for a sample below 1.
+Rect scale_rect(Size image, Rect rect, int sample);
 
 // These return the decoder's result, or 0 when `out` does not hold the output.
 jint decode_whole(DecInfo& info, const JavaPixels& out, Size size, int sample, bool parallel);
-jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, int sample);
+// `whole` is the size of the picture from which `scaled` is cut: after the turn, at 1/sample.
+jint decode_rect(DecInfo& info, const JavaPixels& out, Rect scaled, Size whole);
 
 // The whole picture, on several threads when the output is above 1/64 of the image's area.
 jint decode_thumbnail(DecInfo& info, const JavaPixels& out, Size size, int sample);
