@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/frontend/markers.h"
+#include "platform/arithmetic.h"
 #include "robustness/operations.h"
 #include "support/fault_injection.h"
 #include "support/heap.h"
@@ -24,6 +25,15 @@ Bytes repeated(const Bytes& part, size_t count) {
 Bytes inserted(Bytes jpeg, size_t offset, const Bytes& part) {
   jpeg.insert(jpeg.begin() + offset, part.begin(), part.end());
   return jpeg;
+}
+
+// The offset of the marker that ends the entropy-coded data from `offset` on.
+size_t data_end(const Bytes& jpeg, size_t offset) {
+  const auto end =
+      std::adjacent_find(jpeg.begin() + offset, jpeg.end(), [](uint8_t first, uint8_t code) {
+        return first == kPrefix && code != 0 && (code < kRst0 || code > kRst7);
+      });
+  return end - jpeg.begin();
 }
 
 class CutFile : public ::testing::TestWithParam<Reading> {};
@@ -59,10 +69,9 @@ TEST(CutScan, GivesTheReferencesPictureWholeAndInARegion) {
     Bytes jpeg = without_segments(file.jpeg, kApp1);
     const std::vector<size_t> scans = find_markers(jpeg, kSos);
     for (auto scan = scans.rbegin(); scan != scans.rend(); ++scan) {
-      const auto data = jpeg.begin() + segment_end(jpeg, *scan);
-      const auto end = std::adjacent_find(data, jpeg.end(), [](uint8_t first, uint8_t code) {
-        return first == kPrefix && code != 0 && (code < kRst0 || code > kRst7);
-      });
+      const size_t start = segment_end(jpeg, *scan);
+      const auto data = jpeg.begin() + start;
+      const auto end = jpeg.begin() + data_end(jpeg, start);
       jpeg.erase(data + (end - data) / 3, end);
       const Bytes expected = reference_decode(jpeg).pixels;
       EXPECT_TRUE(Record(jpeg).decode(kSize) == expected) << file.name;
@@ -127,6 +136,77 @@ TEST(Stretch, OfAWideRowIntoManyCostsItsOutput) {
           std::equal(upright->data() + from, upright->data() + from + kBytes, turned->data() + to))
           << x << ", " << y;
     }
+  }
+}
+
+// Progressive, with more scans than are kept and an odd restart interval, so that the region map
+// would take an entry at every MCU.
+ScanScript many_refinements() {
+  ScanScript scans = {{{0, 1, 2}, 0, 0, 0, 0}};
+  constexpr int kBands[][3] = {{0, 1, 5}, {0, 6, 63}, {1, 1, 63}, {2, 1, 63}};
+  constexpr int kLowestBit = 10;
+  for (const auto& [component, ss, se] : kBands) {
+    scans.push_back({{component}, ss, se, 0, kLowestBit});
+    for (int bit = kLowestBit - 1; bit >= 0; --bit)
+      scans.push_back({{component}, ss, se, bit + 1, bit});
+  }
+  return scans;
+}
+
+int64_t mcus_in_scan(const Bytes& jpeg, size_t sos, int side, Sampling sampling) {
+  const int64_t h_max = sampling[0].h, v_max = sampling[0].v;
+  if (jpeg[sos + 4] > 1) return divide_up(side, 8 * h_max) * divide_up(side, 8 * v_max);
+  const SamplingFactors factors = sampling[jpeg[sos + 5] - 1];
+  return divide_up(divide_up(side * factors.h, h_max), 8) *
+         divide_up(divide_up(side * factors.v, v_max), 8);
+}
+
+// A small file whose frame is made `side` pixels square. The DC scan keeps its data, for the top
+// left corner, and every other scan has restart markers alone, two bytes for 65535 MCUs.
+Bytes restart_flood(Sampling sampling, int side) {
+  constexpr int kInterval = 65535;
+  const Bytes jpeg = [&] {
+    Bytes small = make_jpeg({.width = 256,
+                             .height = 256,
+                             .sampling = sampling,
+                             .restart_interval = kInterval,
+                             .scans = many_refinements()});
+    std::ranges::copy(number(side, 2) + number(side, 2), &small[find_markers(small, kSof2)[0] + 5]);
+    return small;
+  }();
+  Bytes flooded;
+  size_t copied = 0;
+  for (const size_t sos : find_markers(jpeg, kSos)) {
+    const size_t data = segment_end(jpeg, sos);
+    constexpr int kSsFromEnd = 3;
+    if (jpeg[data - kSsFromEnd] == 0) continue;
+    flooded.insert(flooded.end(), jpeg.begin() + copied, jpeg.begin() + data);
+    const int64_t markers = divide_up(mcus_in_scan(jpeg, sos, side, sampling), kInterval) - 1;
+    for (int64_t m = 0; m < markers; ++m) {
+      flooded.insert(flooded.end(), {kPrefix, static_cast<uint8_t>(kRst0 + m % 8)});
+    }
+    copied = data_end(jpeg, data);
+  }
+  flooded.insert(flooded.end(), jpeg.begin() + copied, jpeg.end());
+  return flooded;
+}
+
+// 15000 pixels square would take 2 GB and 2 s at an entry for every MCU; this size takes 400 MB.
+TEST(Flood, OfRestartMarkersCostsARegionMapOfTheFileSize) {
+  constexpr int kFloodSide = 8000;
+  constexpr Rect kTile{1000, 0, 96, 40};  // where the DC scan has data
+  constexpr size_t kMostHeap = 48 << 20;
+  for (const Sampling sampling : {k420, k444}) {
+    const Bytes jpeg = restart_flood(sampling, kFloodSide);
+    Record whole(jpeg, XJPEG_GRAY8);
+    whole.select(kTile);
+    const Record mapped(jpeg, XJPEG_GRAY8, XJPEG_OPTION_REGION_MAP);
+    EXPECT_LT(
+        peak_heap_of(*mapped.get(), [&] { ASSERT_TRUE(TOVEKDORV_ScanHuffmanInfo(mapped.get())); }),
+        kMostHeap);
+    const Bytes tile = whole.decode({kFloodSide, kFloodSide}).value();
+    EXPECT_NE(std::ranges::count(tile, tile[0]), std::ssize(tile));
+    EXPECT_TRUE(mapped.decode_region({kFloodSide, kFloodSide}, kTile, 1) == tile);
   }
 }
 

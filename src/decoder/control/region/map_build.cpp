@@ -26,9 +26,49 @@ DecodeStatus as_controller_result(DecodeStatus status) {
   return status == DecodeStatus::kBadData ? DecodeStatus::kError : status;
 }
 
+// A map may take this much memory for any input, and this many times the input's size beside it.
+// At the usual spacing of 16 MCUs an entry of 20 bytes stands for far more data than that in a
+// real photo, and even with an entry for every MCU a 24-megapixel progressive photo stays within
+// the bound. Data that costs nothing, such as restart markers alone, cannot buy memory.
+constexpr uint64_t kMapBaseBytes = uint64_t{16} << 20;
+constexpr uint64_t kMapBytesPerInputByte = 4;
+
+// What the maps of all kept scans take with an entry every `interval` MCUs, when every row of them
+// is reached.
+uint64_t map_bytes(const JpegInfo& ji, int interval) {
+  uint64_t bytes = 0;
+  for (int index = 0; index < ji.scans.scan_count; ++index) {
+    const ScanInfo& scan = *ji.scans.scan_info[index];
+    const uint64_t row_bytes =
+        sizeof(RegionMapRow) + divide_up(scan.mcus.width, interval) * sizeof(RegionMapEntry);
+    bytes += uint64_t{1} * scan.mcus_per_imcu.height * ji.frame.total_imcu_rows() * row_bytes;
+  }
+  return bytes;
+}
+
+// Spreads the entries wider, by whole multiples so that they stay on restart markers, until the
+// maps fit what the input can justify. False when one entry per row is too much already.
+bool fit_map_interval(JpegInfo& ji) {
+  const uint64_t budget = kMapBaseBytes + kMapBytesPerInputByte * ji.reader->size;
+  int widest = 1;
+  for (int index = 0; index < ji.scans.scan_count; ++index) {
+    widest = std::max(widest, ji.scans.scan_info[index]->mcus.width);
+  }
+  int& interval = ji.region.map_interval;
+  while (map_bytes(ji, interval) > budget) {
+    if (interval >= widest) return false;
+    interval *= 2;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool create_region_maps(JpegInfo& ji) {
+  if (!fit_map_interval(ji)) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+    return false;
+  }
   int snapshot = 0;
   for (int index = 0; index < ji.scans.scan_count; ++index) {
     ji.scan = *ji.scans.scan_info[index];
