@@ -1,6 +1,7 @@
 // One rule: a rectangle is the crop of the whole decode, with a region map and without.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "decode/expected.h"
@@ -310,13 +311,20 @@ TEST(Rectangle, IsTheCropOfADamagedFileToo) {
   }
 }
 
-// At 1/8 the whole decode of a lone DC scan keeps no coefficients, and the rectangle's does.
+// At 1/8 the whole decode of a lone DC scan keeps no coefficients, and the rectangle's does. The
+// file ends in the last row of MCUs, which has few enough rows to be forgiven.
 TEST(Rectangle, IsTheCropOfAFileThatEndsInsideItsDcScan) {
-  const Bytes jpeg = make_jpeg({.sampling = k420, .progressive = true});
-  Record record(truncated(jpeg, segment_end(jpeg, find_markers(jpeg, 0xDA)[0]) + 9));
-  const Bytes whole = record.decode({8, 6}).value();
-  record.select({0, 0, 8, 6});
-  EXPECT_TRUE(record.decode({8, 6}) == whole);
+  constexpr Size kEighth{8, 5};
+  constexpr int kBytesBeforeItsEnd = 3;
+  const Bytes jpeg =
+      make_jpeg({.height = 8 * kEighth.height, .sampling = k420, .progressive = true});
+  const auto data = jpeg.begin() + segment_end(jpeg, find_markers(jpeg, 0xDA)[0]);
+  const auto end = std::adjacent_find(
+      data, jpeg.end(), [](uint8_t first, uint8_t second) { return first == 0xFF && second != 0; });
+  Record record(truncated(jpeg, end - jpeg.begin() - kBytesBeforeItsEnd));
+  const Bytes whole = record.decode(kEighth).value();
+  record.select({0, 0, kEighth.width, kEighth.height});
+  EXPECT_TRUE(record.decode(kEighth) == whole);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // decoder that is slow on them takes minutes, and meets CTest's timeout.
 #include <gtest/gtest.h>
 
+#include "decoder/control/setup/geometry.h"
 #include "decoder/frontend/markers.h"
 #include "platform/arithmetic.h"
 #include "robustness/operations.h"
@@ -60,6 +61,31 @@ TEST_P(CutFile, GivesTheSameFromMemoryAndFromAStream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CutFile, ::testing::ValuesIn(readings()));
+
+// A decode tolerates a file that ends within its last rows. Counted in rows of the output, that
+// would let 1/8 accept a file cut anywhere below its first eight rows.
+TEST(CutShort, GetsTheVerdictOfTheFullSizeAtEverySize) {
+  constexpr Size kSize{150, 103};
+  constexpr int kStep = 5;
+  for (const Sampling sampling : {k420, k444}) {
+    const Bytes whole =
+        make_jpeg({.width = kSize.width, .height = kSize.height, .sampling = sampling});
+    int accepted = 0;
+    for (size_t length = find_markers(whole, kSos)[0]; length < whole.size(); length += kStep) {
+      const Bytes jpeg = truncated(whole, length);
+      const bool full = Record(jpeg).decode(kSize).has_value();
+      accepted += full;
+      for (const int sample_size : {2, 4, 8}) {
+        ASSERT_EQ(Record(jpeg).decode(sampled_size(kSize, sample_size)).has_value(), full)
+            << length << " bytes at 1/" << sample_size;
+      }
+      DecInfo* exif = getExif(jpeg.data(), static_cast<int>(jpeg.size()));
+      EXPECT_EQ(exif != nullptr, full) << length << " bytes";
+      destroyExif(exif);
+    }
+    EXPECT_GT(accepted, 0);
+  }
+}
 
 // One scan after the other, from the last, loses two thirds of its data.
 TEST(CutScan, GivesTheReferencesPictureWholeAndInARegion) {

@@ -7,7 +7,9 @@
 namespace xjpeg {
 namespace {
 
-constexpr int kToleratedRows = 15;  // of the scaled picture
+// Rows of the picture, not of the scaled output, so that a file cut short gets the same verdict
+// at every size.
+constexpr int kToleratedRows = 15;
 
 int strip_height(const JpegInfo& ji) {
   return ji.frame.max_v_samp * ji.geometry.scale.block_samples();
@@ -54,8 +56,18 @@ ColumnRange needed_columns(const JpegInfo& ji) {
           std::min(ji.scan.mcus.width, (strip.first_cell + strip.cell_count) * per_cell)};
 }
 
+// The frame rows that the rows of the scaled picture above `scaled_row` are made from.
+int frame_rows_above(const JpegInfo& ji, int scaled_row) {
+  const Scale scale = ji.geometry.scale;
+  const int64_t rows = int64_t{scaled_row} * kBlockSide * scale.pooled_blocks();
+  return static_cast<int>(
+      std::min<int64_t>(ji.frame.size.height, divide_up(rows, scale.block_samples())));
+}
+
 bool tolerates_failure(const JpegInfo& ji) {
-  return !ji.entropy.input_failed && ji.geometry.source.bottom() - strip_top(ji) <= kToleratedRows;
+  const int failed_at = ji.imcu.input_imcu_row * ji.frame.mcu_height_px();
+  return !ji.entropy.input_failed &&
+         frame_rows_above(ji, ji.geometry.source.bottom()) - failed_at <= kToleratedRows;
 }
 
 bool begin_mcu_row_and_map(JpegInfo& ji, int row) {
