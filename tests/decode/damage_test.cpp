@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "decode/expected.h"
+#include "decoder/control/setup/geometry.h"
 #include "decoder/frontend/markers.h"
 #include "support/fault_injection.h"
 #include "support/heap.h"
@@ -54,6 +55,18 @@ TEST(Header, LogsWhyItIsRefused) {
   }
 }
 
+// The n-th scan made to name the second component beside its own, with its own tables.
+Bytes with_second_component(Bytes jpeg, size_t n) {
+  constexpr size_t kLength = 3, kCount = 4, kFirstComponent = 5;
+  const size_t sos = find_markers(jpeg, kSos).at(n);
+  jpeg[sos + kLength] += 2;
+  jpeg[sos + kCount] = 2;
+  const uint8_t second[] = {2, jpeg[sos + kFirstComponent + 1]};
+  jpeg.insert(jpeg.begin() + sos + kFirstComponent + 2, std::begin(second), std::end(second));
+  return jpeg;
+}
+
+// A reduced size needs fewer scans, but it refuses what the full size refuses.
 TEST(Header, RefusesFramesThatCannotBeDecodedWhole) {
   const Bytes jpeg = make_jpeg({.sampling = k420});
   const Bytes progressive = make_jpeg({.progressive = true});
@@ -74,11 +87,15 @@ TEST(Header, RefusesFramesThatCannotBeDecodedWhole) {
       {"a band that ends before it starts", patched(progressive, kSos, 8, 0, 1)},
       {"a band past the block", patched(progressive, kSos, 8, 64, 1)},
       {"a refinement by two bits", patched(progressive, kSos, 9, 0x20, 5)},
+      {"an AC scan of two components", with_second_component(progressive, 1)},
       {"a point transform of 14", patched(progressive, kSos, 9, 14, 1)},
       {"a second frame", second_frame},
   };
   for (const auto& [what, file] : cases) {
-    EXPECT_FALSE(Record(file).decode(kSize)) << what;
+    for (const int sample_size : {1, 2, 4, 8}) {
+      EXPECT_FALSE(Record(file).decode(sampled_size(kSize, sample_size)))
+          << what << " at 1/" << sample_size;
+    }
     const Record in_two_steps(file);
     EXPECT_FALSE(TOVEKDORV_SkiaInitializeJPEG(in_two_steps.get(), 1) &&
                  in_two_steps.into(kSize,

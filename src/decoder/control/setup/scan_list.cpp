@@ -132,19 +132,44 @@ uint32_t DORVJ_GetCurrentSnapshotNumber(JpegInfo* ji) {
   return DORVJ_GetSnapshotNumber(ji, ji->scans.scan_count);
 }
 
-ScanWalk keep_scan(JpegInfo& ji) {
-  if (!append_current_scan(ji)) return ScanWalk::kFailed;
-  if (scans_suffice(ji)) return close_list(ji);
-
+// Reads the header of the next scan into the current one: kMore when there is a sound one, and
+// kComplete when the scans have ended.
+ScanWalk read_next_scan(JpegInfo& ji) {
   SourceReader& reader = *ji.reader;
   if (!load_stream_into_memory(reader)) return ScanWalk::kFailed;
   DecodeStatus status;
   const uint32_t last_marker = DORVJ_ParseNextMarker(&ji, &status);
   if (status != DecodeStatus::kOk) {
     // The scans so far make a picture, unless more of it could not be read.
-    return last_marker == marker::kSof0 || reader.failed ? ScanWalk::kFailed : close_list(ji);
+    return last_marker == marker::kSof0 || reader.failed ? ScanWalk::kFailed : ScanWalk::kComplete;
   }
-  if (ji.frame.progressive() && !is_valid_progression(ji.scan.header)) return ScanWalk::kFailed;
+  const bool sound = !ji.frame.progressive() || is_valid_progression(ji.scan.header);
+  return sound ? ScanWalk::kMore : ScanWalk::kFailed;
+}
+
+// A reduced picture needs only the first scans of a progressive frame, yet a file gets the same
+// verdict at every size: the headers of the scans that the full size would keep are read too, and
+// forgotten, tables and all.
+bool later_scans_are_sound(JpegInfo& ji) {
+  if (!ji.frame.progressive()) return true;
+  const Frame frame = ji.frame;
+  const MarkerState tables = ji.marker_state;
+  ScanWalk walk = ScanWalk::kMore;
+  for (int scans = ji.scans.scan_count; scans < kMaxScans && walk == ScanWalk::kMore; ++scans) {
+    walk = read_next_scan(ji);
+  }
+  ji.frame = frame;
+  ji.marker_state = tables;
+  return walk != ScanWalk::kFailed;
+}
+
+ScanWalk keep_scan(JpegInfo& ji) {
+  if (!append_current_scan(ji)) return ScanWalk::kFailed;
+  if (scans_suffice(ji)) return later_scans_are_sound(ji) ? close_list(ji) : ScanWalk::kFailed;
+
+  const ScanWalk next = read_next_scan(ji);
+  if (next == ScanWalk::kComplete) return close_list(ji);
+  if (next == ScanWalk::kFailed) return next;
   if (DORVJ_InitDecBeforeScan(&ji) == DecodeStatus::kOk) return ScanWalk::kMore;
   set_decode_error(XJPEG_ERROR_DECODE_FAILED);
   return ScanWalk::kFailed;
