@@ -99,6 +99,33 @@ TEST(Segments, SayWhereTheyStartAtEveryCallWhenTheyTakeTurns) {
   }
 }
 
+// Segment 3 makes a call of its own, on another thread, while segment 2's call checks its progress.
+struct NestedCalls {
+  static inline const BandRecord* record = nullptr;
+  static inline bool nested = false;
+
+  static IterStatus call(int segment) {
+    const GuardedBuffer band(margin_band_bytes(XJPEG_RGBA8888, kImage.width, 8));
+    return TOVEKDORV_DecodeJPEGMidpIter4KVR(record->get(), band.data(), kImage.width, kImage.height,
+                                            XJPEG_ITER_BANDS, segment, 8);
+  }
+  static uint32_t check(DecInfo*, uint32_t) {
+    if (!std::exchange(nested, true)) std::thread(call, 3).join();
+    return 1;
+  }
+};
+
+TEST(Segments, SayWhereTheyStartAtEveryCallWhenAnotherRunsMeanwhile) {
+  const Bytes jpeg = make_file();
+  const BandRecord record(jpeg);
+  ASSERT_EQ(record.prepare(kImage, save_mid_points(jpeg, kImage)), XJPEG_ITER_DONE);
+  NestedCalls::record = &record;
+  record->check_fn = NestedCalls::check;
+  ASSERT_EQ(NestedCalls::call(2), XJPEG_ITER_AGAIN);
+  EXPECT_TRUE(NestedCalls::nested);
+  EXPECT_EQ(record->mid_segment_row, TOVEKDORV_GetJPEGMidPoint(record.get(), 1, 1));
+}
+
 TEST(Segments, DoNotReadTheDataAboveTheirEntry) {
   const Bytes jpeg = make_file();
   Bytes damaged = jpeg;

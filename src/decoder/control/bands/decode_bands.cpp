@@ -1,6 +1,7 @@
 // The band functions. Each call aims the output stage at the caller's buffer and lets the pass run
 // until exactly the rows of the band are there.
 #include <algorithm>
+#include <optional>
 
 #include "decoder/control/bands/band_buffer.h"
 #include "decoder/control/bands/band_map.h"
@@ -122,7 +123,8 @@ IterStatus decode_band(DecInfo& info, JpegInfo*& slot, const BandCall& call, Ban
   if (ji.bands.phase == BandPhase::kFinished) return XJPEG_ITER_DONE;
 
   const bool is_clone = &slot != &info.iter_state;
-  if (is_clone) announce_segment(ji);
+  std::optional<SegmentAnnouncement> announcement;
+  if (is_clone) announcement.emplace(ji);
   const bool prepared =
       ji.bands.phase >= BandPhase::kPrepared ||
       (is_clone ? start_segment(ji) : DORVJ_JPEGDecIterInitProg(&ji) == DecodeStatus::kOk);

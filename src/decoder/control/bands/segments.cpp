@@ -123,9 +123,16 @@ JpegInfo** segment_slot(DecInfo& info, int32_t number) {
   return index < XJPEG_MAX_MID_POINTS ? &info.mid_clones[index] : nullptr;
 }
 
-void announce_segment(const JpegInfo& ji) {
-  store_shared(ji.dec_info->mid_segment_row, ji.bands.segment.output_row);
-  store_shared(ji.dec_info->sample_size, 1 << ji.geometry.scale.scale_code);
+SegmentAnnouncement::SegmentAnnouncement(const JpegInfo& ji)
+    : info_(*ji.dec_info),
+      row_(ji.bands.segment.output_row),
+      sample_size_(1 << ji.geometry.scale.scale_code) {
+  store();
+}
+
+void SegmentAnnouncement::store() const {
+  store_shared(info_.mid_segment_row, row_);
+  store_shared(info_.sample_size, sample_size_);
 }
 
 bool start_segment(JpegInfo& ji) {

@@ -19,8 +19,23 @@ bool create_segments(const JpegInfo& first);
 // The slot of segment `number`, or null when there can be none.
 JpegInfo** segment_slot(DecInfo& info, int32_t number);
 
-// Tells the record where the clone's segment starts, and at which scale.
-void announce_segment(const JpegInfo& ji);
+// Tells the record where a clone's segment starts, and at which scale, as a call on it begins and
+// again as it returns: the calls of other segments, on other threads, store theirs meanwhile, and
+// the caller reads its own segment's after the call.
+class SegmentAnnouncement {
+ public:
+  explicit SegmentAnnouncement(const JpegInfo& ji);
+  SegmentAnnouncement(const SegmentAnnouncement&) = delete;
+  SegmentAnnouncement& operator=(const SegmentAnnouncement&) = delete;
+  ~SegmentAnnouncement() { store(); }
+
+ private:
+  void store() const;
+
+  DecInfo& info_;
+  int32_t row_;
+  int32_t sample_size_;
+};
 
 // Opens the input of a clone and brings its decoder to its entry.
 bool start_segment(JpegInfo& ji);
