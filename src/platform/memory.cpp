@@ -3,11 +3,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/memory.h"
 #include "xjpeg/os.h"
 
-void* TOVEKDORV_OsMalloc(size_t size) { return std::malloc(size); }
+namespace xjpeg {
+namespace {
 
-void* TOVEKDORV_OsRealloc(void* block, size_t size) { return std::realloc(block, size); }
+uint32_t refusals = 0;
+
+// A request for nothing may well give null.
+void* counted(void* block, size_t size) {
+  if (!block && size != 0) __atomic_add_fetch(&refusals, 1, __ATOMIC_RELAXED);
+  return block;
+}
+
+}  // namespace
+
+uint32_t refused_allocations() { return __atomic_load_n(&refusals, __ATOMIC_RELAXED); }
+
+}  // namespace xjpeg
+
+void* TOVEKDORV_OsMalloc(size_t size) { return xjpeg::counted(std::malloc(size), size); }
+
+void* TOVEKDORV_OsRealloc(void* block, size_t size) {
+  return xjpeg::counted(std::realloc(block, size), size);
+}
 
 void TOVEKDORV_OsFree(void* block) { std::free(block); }
 

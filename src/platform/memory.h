@@ -14,6 +14,20 @@
 
 namespace xjpeg {
 
+// How many requests the library's allocator has refused so far, on any thread.
+uint32_t refused_allocations();
+
+// Sees whether the allocator refuses a request while it lives, so that a public call that fails
+// can report running out of memory whichever of its steps met it.
+class AllocationWatch {
+ public:
+  AllocationWatch() : start_(refused_allocations()) {}
+  bool saw_refusal() const { return refused_allocations() != start_; }
+
+ private:
+  uint32_t start_;
+};
+
 // The widest load or store of any vector kernel, and the alignment that they ask for.
 inline constexpr size_t kVectorBytes = 32;
 

@@ -5,6 +5,7 @@
 
 #include "band_model.h"
 #include "decoder/control/bands/band_buffer.h"
+#include "decoder/control/bands/mid_point_blob.h"
 #include "decoder/frontend/dec_record.h"
 #include "support/fault_injection.h"
 #include "support/jpeg_surgery.h"
@@ -86,6 +87,27 @@ TEST(BandFailure, AnyAllocationMayFail) {
           },
           lasting);
       EXPECT_GT(allocations, 20);
+    }
+  }
+}
+
+// The preparation too says that memory ran out, whichever allocation it was.
+TEST(BandFailure, RunningOutOfMemoryIsReportedAsSuch) {
+  const Bytes blob = save_mid_points(make_file(false), kImage, 1);
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_file(progressive);
+    for (int successes = 0;; ++successes) {
+      const BandRecord record(jpeg, XJPEG_I420);
+      ASSERT_TRUE(load_mid_points(*record.get(), blob));
+      const InjectedFault fault(Resource::kMemory, successes);
+      IterStatus status = XJPEG_ITER_AGAIN;
+      while (status == XJPEG_ITER_AGAIN) {
+        status = TOVEKDORV_PrepareJPEGIter(record.get(), kImage.width, kImage.height);
+      }
+      if (!fault.struck()) break;
+      if (status == XJPEG_ITER_FAILED) {
+        EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_OUT_OF_MEMORY) << "allocation " << successes;
+      }
     }
   }
 }

@@ -343,6 +343,35 @@ TEST(Memory, NoRoomForTheCoefficientsIsReportedAsSuch) {
   }
 }
 
+// Whichever allocation fails, a call that fails for it says that memory ran out.
+TEST(Memory, RunningOutOfItIsReportedAsSuchAtEveryAllocation) {
+  const struct {
+    const char* name;
+    DecOption option;
+    std::function<bool(const Record&)> call;
+  } calls[] = {
+      {"decode", 0, [](const Record& record) { return record.decode(kSize).has_value(); }},
+      {"decode with a map", XJPEG_OPTION_REGION_MAP,
+       [](const Record& record) { return record.decode(kSize).has_value(); }},
+      {"map", XJPEG_OPTION_REGION_MAP,
+       [](const Record& record) { return TOVEKDORV_ScanHuffmanInfo(record.get()) != 0; }},
+  };
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_jpeg({.sampling = k420, .progressive = progressive});
+    for (const auto& [name, option, call] : calls) {
+      for (int successes = 0;; ++successes) {
+        const Record record(jpeg, XJPEG_RGBA8888, option);
+        const InjectedFault fault(Resource::kMemory, successes);
+        const bool done = call(record);
+        if (!fault.struck()) break;
+        if (done) continue;
+        EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_OUT_OF_MEMORY)
+            << name << ", progressive " << progressive << ", allocation " << successes;
+      }
+    }
+  }
+}
+
 TEST(Memory, AMapBuildThatRunsOutOfItKeepsNothing) {
   const Bytes jpeg = make_jpeg({.sampling = k420, .progressive = true});
   for (int successes = 0;; ++successes) {

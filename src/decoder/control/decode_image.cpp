@@ -79,6 +79,22 @@ int32_t DORVJ_DecodeFrame(DecInfo* info, SourceReader* reader, uint8_t* out, int
   return DORVJ_DecodeImage(info, reader, &param) == DecodeStatus::kOk;
 }
 
+namespace {
+
+bool decode_jpeg(DecInfo* info, uint8_t* out, int32_t width, int32_t height) {
+  const auto decode = [&](Owned<DecodeInput> input) {
+    begin_mid_points(*info);  // anew after a thumbnail that has failed
+    return input && DORVJ_DecodeFrame(info, &input->reader, out, width, height);
+  };
+  if (!wants_region_map(*info)) return decode_requested_picture(*info, decode);
+  if (!info->region_map_cell && !DORVJ_CreateRegionMap(info, out, width, height)) return false;
+  const bool decoded = decode(open_image(*info));
+  // The whole picture from the record's own map spends a cancel as a tile does.
+  if (has_region_map(*info) && !lender_of(*info)) clear_cancel(*info);
+  return decoded;
+}
+
+}  // namespace
 }  // namespace xjpeg
 
 int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height) {
@@ -88,15 +104,8 @@ int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t
     set_decode_error(XJPEG_ERROR_NULL_ARGUMENT);
     return 0;
   }
-
-  const auto decode = [&](Owned<DecodeInput> input) {
-    begin_mid_points(*info);  // anew after a thumbnail that has failed
-    return input && DORVJ_DecodeFrame(info, &input->reader, out, width, height);
-  };
-  if (!wants_region_map(*info)) return decode_requested_picture(*info, decode);
-  if (!info->region_map_cell && !DORVJ_CreateRegionMap(info, out, width, height)) return 0;
-  const bool decoded = decode(open_image(*info));
-  // The whole picture from the record's own map spends a cancel as a tile does.
-  if (has_region_map(*info) && !lender_of(*info)) clear_cancel(*info);
-  return decoded;
+  const AllocationWatch watch;
+  if (decode_jpeg(info, out, width, height)) return 1;
+  if (watch.saw_refusal()) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  return 0;
 }

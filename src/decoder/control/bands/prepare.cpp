@@ -99,8 +99,12 @@ int32_t TOVEKDORV_InitJPEGIter(DecInfo* info, uint8_t* out, int32_t width, int32
 }
 
 IterStatus TOVEKDORV_PrepareJPEGIter(DecInfo* info, int32_t width, int32_t height) {
+  using namespace xjpeg;
   if (!info) return XJPEG_ITER_FAILED;
-  const IterStatus status = xjpeg::prepare(*info, {width, height});
-  if (status == XJPEG_ITER_FAILED) xjpeg::release_passes(*info);
+  const AllocationWatch watch;
+  const IterStatus status = prepare(*info, {width, height});
+  if (status != XJPEG_ITER_FAILED) return status;
+  release_passes(*info);
+  if (watch.saw_refusal()) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
   return status;
 }

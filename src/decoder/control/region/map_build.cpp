@@ -180,7 +180,11 @@ int32_t DORVJ_CreateRegionMap(DecInfo* info, uint8_t* out, int32_t, int32_t) {
 }  // namespace xjpeg
 
 int32_t TOVEKDORV_ScanHuffmanInfo(DecInfo* info) {
-  xjpeg::clear_decode_error();
+  using namespace xjpeg;
+  clear_decode_error();
   if (!info || !info->io || !(info->option & XJPEG_OPTION_REGION_MAP)) return 0;
-  return xjpeg::DORVJ_CreateRegionMap(info, nullptr, info->image_width, info->image_height);
+  const AllocationWatch watch;
+  if (DORVJ_CreateRegionMap(info, nullptr, info->image_width, info->image_height)) return 1;
+  if (watch.saw_refusal()) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  return 0;
 }
