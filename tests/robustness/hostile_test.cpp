@@ -1,6 +1,9 @@
 // Files that are cut short, or made to cost much more than they weigh. Nothing here is timed: a
 // decoder that is slow on them takes minutes, and meets CTest's timeout.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <algorithm>
 
 #include "decoder/control/setup/geometry.h"
 #include "decoder/frontend/markers.h"
@@ -234,6 +237,40 @@ TEST(Flood, OfRestartMarkersCostsARegionMapOfTheFileSize) {
     EXPECT_NE(std::ranges::count(tile, tile[0]), std::ssize(tile));
     EXPECT_TRUE(mapped.decode_region({kFloodSide, kFloodSide}, kTile, 1) == tile);
   }
+}
+
+// A row of 2^31 - 1 pixels takes 8 GB, so offsets within it need 64 bits. Only the pages that are
+// written get memory.
+TEST(WideRow, TakesAPictureInItsMiddle) {
+  constexpr Size kRow{INT32_MAX, 1};
+  constexpr int kBytes = 4;
+  if (sizeof(void*) < sizeof(uint64_t)) GTEST_SKIP() << "no room for the row";
+  const auto bytes = static_cast<size_t>(buffer_bytes(XJPEG_RGBA8888, kRow));
+  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* row = static_cast<uint8_t*>(mapped);
+  const Bytes jpeg = make_jpeg({.width = 32, .height = 32});
+  const Bytes pixel = Record(jpeg).decode({1, 1}).value();
+  uint8_t* middle = row + size_t{kRow.width / 2} * kBytes;
+
+  const Record whole(jpeg, XJPEG_RGBA8888, XJPEG_FIT_CENTER);
+  EXPECT_EQ(TOVEKDORV_DecodeJPEG(whole.get(), row, kRow.width, kRow.height), 1);
+  EXPECT_TRUE(std::equal(pixel.begin(), pixel.end(), middle));
+
+  std::fill_n(middle, kBytes, 0);
+  const Record banded(jpeg, XJPEG_RGBA8888, XJPEG_FIT_CENTER);
+  IterStatus prepared = XJPEG_ITER_AGAIN;
+  while (prepared == XJPEG_ITER_AGAIN) {
+    prepared = TOVEKDORV_PrepareJPEGIter(banded.get(), kRow.width, kRow.height);
+  }
+  ASSERT_EQ(prepared, XJPEG_ITER_DONE);
+  EXPECT_EQ(
+      TOVEKDORV_DecodeJPEGIter(banded.get(), row, kRow.width, kRow.height, XJPEG_ITER_BANDS, 2),
+      XJPEG_ITER_DONE);
+  EXPECT_TRUE(std::equal(pixel.begin(), pixel.end(), middle));
+  TOVEKDORV_AbortJPEGIter(banded.get());
+  munmap(mapped, bytes);
 }
 
 TEST(Flood, OfScansEndsWithTheThirtieth) {

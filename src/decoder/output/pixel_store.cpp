@@ -107,17 +107,17 @@ XJPEG_INLINE void convert_to_ycc(const uint8_t* __restrict r, const uint8_t* __r
   }
 }
 
-// Bytes from the start of a row of the plane to the picture.
-int left_margin(PixelFormat format, int plane, const Placement& placement) {
+// Bytes from the start of a row of the plane to the picture. A row may hold more than 2^31 bytes.
+int64_t left_margin(PixelFormat format, int plane, const Placement& placement) {
   const Rect& picture = placement.picture;
-  if (is_rgb(format)) return picture.x * rgb_pixel_bytes(format);
+  if (is_rgb(format)) return int64_t{picture.x} * rgb_pixel_bytes(format);
   if (format == XJPEG_YUYV) {
     // A picture starts with a whole pair of pixels: the next one, if there is room for that.
     const int spare = divide_up(placement.buffer_size.width, 2) - divide_up(picture.width, 2);
-    return 4 * std::min(divide_up(picture.x, 2), spare);
+    return int64_t{4} * std::min(divide_up(picture.x, 2), spare);
   }
   if (plane == 0) return picture.x;
-  return (picture.x >> chroma_shift(format).x) * (is_semi_planar(format) ? 2 : 1);
+  return int64_t{picture.x >> chroma_shift(format).x} * (is_semi_planar(format) ? 2 : 1);
 }
 
 }  // namespace
