@@ -1,4 +1,5 @@
 // Whole decodes: in one step or two, of the picture or its thumbnail, stopped or not.
+#include <algorithm>
 #include <utility>
 
 #include "decoder/state/jpeg_info.h"
@@ -97,7 +98,22 @@ bool is_plain_ycc(const Bytes& jpeg) {
          ji.scans.scan_count == std::ssize(find_markers(jpeg, 0xDA));
 }
 
+// Fill bytes may come before a marker, and so before the zero of a stuffed byte too: then 0xFF
+// 0xFF 0x00 is one byte of data. libjpeg-turbo 2.1.5 takes the second 0xFF for data as well.
+bool has_fill_before_stuffing(const Bytes& jpeg) {
+  const auto is_fill = [](uint8_t first, uint8_t second) {
+    return first == 0xFF && second == 0xFF;
+  };
+  for (auto at = jpeg.begin();;) {
+    at = std::adjacent_find(at, jpeg.end(), is_fill);
+    if (at == jpeg.end()) return false;
+    at = std::find_if(at, jpeg.end(), [](uint8_t byte) { return byte != 0xFF; });
+    if (at != jpeg.end() && *at == 0) return true;
+  }
+}
+
 void compare_with_reference(const Bytes& jpeg) {
+  if (has_fill_before_stuffing(jpeg)) return;
   const Reference reference = reference_decode(jpeg, {.output = ReferenceOutput::kComponents});
   if (!reference.ok || reference.warnings || !is_plain_ycc(jpeg)) return;
   const Record record(jpeg, XJPEG_I444, XJPEG_OPTION_ACCURATE_IDCT);

@@ -3,6 +3,7 @@
 
 #include "decoder/state/jpeg_info.h"
 #include "requests.h"
+#include "watched_heap.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -88,11 +89,29 @@ void with_map(Choices& choices, const Bytes& jpeg, Size frame, const Request& re
   });
 }
 
+// A frame too large to decode still has its header read and its map built, which must cost memory
+// in proportion to the file and not to the frame. Time follows the frame, so it stops at the size
+// of a camera's photos, where a map of an entry for every MCU of thirty scans would take 300 MB.
+void map_alone(const Bytes& jpeg) {
+  constexpr int64_t kMostPixels = 40'000'000;
+  constexpr size_t kBaseBytes = 64 << 20;  // rows of coefficients and the index of every map
+  constexpr size_t kBytesPerInputByte = 8;
+  const Record record(jpeg, XJPEG_GRAY8, XJPEG_OPTION_REGION_MAP);
+  HeaderInfo header;
+  if (!TOVEKDORV_Parser(record.get(), &header) ||
+      int64_t{record->image_width} * record->image_height > kMostPixels) {
+    return;
+  }
+  note("a map alone of a %dx%d frame", record->image_width, record->image_height);
+  const HeapLimit limit(kBaseBytes + kBytesPerInputByte * jpeg.size());
+  TOVEKDORV_ScanHuffmanInfo(record.get());
+}
+
 }  // namespace
 
 void fuzz(Choices& choices, const Bytes& jpeg) {
   const auto frame = affordable_frame(jpeg, kSmallFramePixels);
-  if (!frame) return;
+  if (!frame) return map_alone(jpeg);
   const Request request = pick_request(choices, *frame);
   if (choices.one_in(2)) return with_map(choices, jpeg, *frame, request);
   without_map(choices, jpeg, request);

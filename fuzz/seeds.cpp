@@ -7,6 +7,7 @@
 
 #include "harness.h"
 #include "support/decoding.h"
+#include "support/jpeg_surgery.h"
 #include "support/require.h"
 #include "support/segment_builder.h"
 
@@ -68,6 +69,16 @@ std::vector<Bytes> files_with_metadata() {
   };
 }
 
+// As large a frame as the header check lets through, over the data of 64 x 64 pixels, with an odd
+// restart interval: what a region map may cost for a small file.
+Bytes large_frame_over_small_data() {
+  constexpr uint16_t kSide = 15000;
+  Bytes jpeg = make_jpeg({.width = 64, .height = 64, .restart_interval = 7, .progressive = true});
+  const size_t frame = find_markers(jpeg, 0xC2).at(0);
+  std::ranges::copy(number(kSide, 2) + number(kSide, 2), &jpeg[frame + 5]);
+  return jpeg;
+}
+
 std::vector<Bytes> make_files() {
   std::vector<Bytes> files = files_with_metadata();
   // Two columns of a region map, and room for resume points.
@@ -84,6 +95,7 @@ std::vector<Bytes> make_files() {
     files.push_back(plain_jpeg({1030, 1025}, {.sampling = sampling}));
   }
   files.push_back(plain_jpeg({1030, 1025}, {.sampling = k420, .progressive = true}));
+  files.push_back(large_frame_over_small_data());
   return files;
 }
 
