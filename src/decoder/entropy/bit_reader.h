@@ -108,6 +108,15 @@ class BitReader {
       return code;
     if (code.total_bits() != 0) [[likely]]
       return code;
+    const size_t long_index = (bits_ >> (kRegisterBits - kMaxCodeLength)) - table.long_base;
+    if (long_index < table.long_count && count_ >= kMaxCodeLength) [[likely]] {
+      const LongCode entry = table.long_codes[long_index];
+      if (entry != 0) [[likely]] {
+        drop(entry >> 8);
+        refill();
+        return make_code(static_cast<uint8_t>(entry), 0, 0, top(bits_, 1));
+      }
+    }
     settle();
     ji_.entropy.next = next_;
     const int symbol =

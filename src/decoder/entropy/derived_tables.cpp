@@ -54,6 +54,25 @@ void derive_lookup(const HuffTbl& table, DerivedTbl& derived) {
   });
 }
 
+// Fills long_codes with the codes of first_slow_length to 16 bits, which follow all shorter ones.
+void derive_long_codes(const HuffTbl& table, DerivedTbl& derived) {
+  constexpr int kWidth = kMaxCodeLength;
+  derived.long_count = 0;
+  derived.long_base = 1 << kWidth;
+  for_each_code(table, kWidth, [&](int code, int length, uint8_t) {
+    if (length >= derived.first_slow_length)
+      derived.long_base = std::min<uint32_t>(derived.long_base, code << (kWidth - length));
+  });
+  if ((1 << kWidth) - derived.long_base > kMaxLongCodes) return;
+  derived.long_count = (1 << kWidth) - derived.long_base;
+  derived.long_codes.fill(0);
+  for_each_code(table, kWidth, [&](int code, int length, uint8_t symbol) {
+    if (length < derived.first_slow_length) return;
+    std::fill_n(&derived.long_codes[(code << (kWidth - length)) - derived.long_base],
+                1 << (kWidth - length), static_cast<LongCode>(length << 8 | symbol));
+  });
+}
+
 // Fills the skip entries of all strings of `width` bits. Those of n < width bits are at
 // shorter[2^n].
 void derive_skip_level(const HuffTbl& table, int width, const SkipEntry* shorter,
@@ -107,6 +126,7 @@ bool derive(const JpegInfo& ji, HuffTbl table, bool is_dc, DerivedTbl& derived) 
   if (symbols < 0) return false;
   derived.huffval = table.huffval;
   derive_lookup(table, derived);
+  derive_long_codes(table, derived);
   if (is_dc) {
     return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
                        [](uint8_t size) { return size <= kMaxDcSize; });

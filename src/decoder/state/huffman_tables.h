@@ -52,11 +52,20 @@ inline constexpr int kSkipBits = 12;
 inline constexpr int kSkipEndsBlock = 128;   // added to the coefficients when the last code is EOB
 inline constexpr int kSkipUnresolved = 127;  // coefficients of an entry that holds no code
 
+// A code that `lookup` does not resolve: its symbol in the low byte and its length above.
+using LongCode = uint16_t;
+inline constexpr int kMaxLongCodes = 1024;
+
 struct DerivedTbl {
   static constexpr int kLookupBits = 11;
 
-  std::array<Code, 1 << kLookupBits> lookup;          // by the next bits of the stream
-  int first_slow_length;                              // every shorter code is in `lookup`
+  std::array<Code, 1 << kLookupBits> lookup;  // by the next bits of the stream
+  int first_slow_length;                      // every shorter code is in `lookup`
+  // By the next 16 bits less long_base, where they begin with a code of first_slow_length bits or
+  // more; 0 where they begin with none, and long_count is 0 when the codes have too many strings.
+  std::array<LongCode, kMaxLongCodes> long_codes;
+  uint32_t long_base;
+  uint32_t long_count;
   std::array<int32_t, kMaxCodeLength + 1> maxcode;    // largest code of each length, or -1
   std::array<int32_t, kMaxCodeLength + 1> valoffset;  // code + valoffset indexes `huffval`
   std::array<uint8_t, kMaxSymbols> huffval;
