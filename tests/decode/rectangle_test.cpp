@@ -187,19 +187,20 @@ constexpr Canceller kCancellers[] = {
 
 using TileDecoder = decltype(TOVEKDORV_DecodeRegion);
 
-// It ends the tile under way, or the next one if none is, and the tiles after that decode. The
-// rectangle spans several strips, between which the word is tested, and is tall enough for the
-// threaded forms to split.
+// It ends the tile under way, or the next one if none is, and the tiles after that decode, whether
+// the tiles come from a map or each from the file. The rectangle spans several strips, between
+// which the word is tested, and is tall enough for the threaded forms to split.
 TEST(Region, ACancelEndsOneTile) {
   static Canceller cancel_while_decoding;
   const Size size{64, 160};
   const Rect rect{5, 3, 40, 120};
-  for (const bool progressive : {false, true}) {
+  for (const auto& [progressive, mapped] :
+       {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
     const Bytes jpeg = make_jpeg(
         {.width = size.width, .height = size.height, .sampling = k420, .progressive = progressive});
     const Bytes expected = crop(expected_rgba(jpeg, FixtureColor::kYCbCr).pixels, 64, 4, rect);
-    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
-    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+    const Record record(jpeg, XJPEG_RGBA8888, mapped ? XJPEG_OPTION_REGION_MAP : 0);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), mapped ? 1 : 0);
     const auto tile_by = [&](TileDecoder* decode) {
       return record.into(rect.size(), [&](uint8_t* out) {
         return decode(record.get(), out, size.width, size.height, rect.x, rect.y, rect.width,
@@ -207,12 +208,14 @@ TEST(Region, ACancelEndsOneTile) {
       });
     };
     for (const Canceller& cancel : kCancellers) {
-      cancel(*record.get());
-      EXPECT_FALSE(record.decode(size)) << "the whole picture from the map";
+      if (mapped) {
+        cancel(*record.get());
+        EXPECT_FALSE(record.decode(size)) << "the whole picture from the map";
+      }
       for (TileDecoder* decode :
            {TOVEKDORV_DecodeRegion, TOVEKDORV_PDecodeRegion, TOVEKDORV_P2DecodeRegion}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "progressive " << progressive << ", canceller " << &cancel - kCancellers);
+        SCOPED_TRACE(::testing::Message() << "progressive " << progressive << ", mapped " << mapped
+                                          << ", canceller " << &cancel - kCancellers);
         cancel(*record.get());
         EXPECT_FALSE(tile_by(decode)) << "the next tile";
         EXPECT_TRUE(tile_by(decode) == expected);

@@ -135,12 +135,18 @@ DecInfo* lender_of(const DecInfo& info) {
   return owner != &info ? owner : nullptr;
 }
 
+DecInfo* cancel_holder_of(const DecInfo& tile) {
+  if (!tile.parent || tile.parent == &tile) return nullptr;  // callers of the band steps may do so
+  if (DecInfo* lender = lender_of(tile)) return lender;
+  return tile.band_child ? nullptr : tile.parent;
+}
+
 bool is_cancelled(const DecInfo& info) {
   if (load_shared(info.cancel) != 0) return true;
   // Only a child is sure to be decoded by one thread, whose kept state no other thread changes; the
   // threads of a band decode share their record and set its state under their lock.
-  const DecInfo* lender = info.parent ? lender_of(info) : nullptr;
-  return lender && load_shared(lender->cancel) != 0;
+  const DecInfo* holder = cancel_holder_of(info);
+  return holder && is_cancelled(*holder);  // a tile of a tile answers to the record above both
 }
 
 void cancel_decode(DecInfo& info) {

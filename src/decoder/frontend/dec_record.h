@@ -23,7 +23,11 @@ DecInfoPtr make_blank_dec_info();
 // Null when it keeps none or its own.
 DecInfo* lender_of(const DecInfo& info);
 
-// A tile is cancelled by its own word, and also by that of the record that holds its map.
+// The record whose cancel a tile obeys beside its own: the holder of its map, or else the record it
+// was made from. Null for a record that is no tile, and for a band, which its master cancels.
+DecInfo* cancel_holder_of(const DecInfo& tile);
+
+// A tile is cancelled by its own word, and also as its holder is.
 bool is_cancelled(const DecInfo& info);
 inline void clear_cancel(DecInfo& info) { store_shared(info.cancel, 0); }
 

@@ -20,7 +20,7 @@ DecInfoPtr make_region_record(DecInfo& parent, Rect rect, int32_t sample_size) {
 }
 
 void finish_tile(DecInfo& tile) {
-  if (DecInfo* holder = lender_of(tile)) clear_cancel(*holder);
+  if (DecInfo* holder = cancel_holder_of(tile)) clear_cancel(*holder);
   let_go_of_parents_state(tile);
 }
 
