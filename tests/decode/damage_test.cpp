@@ -3,6 +3,7 @@
 
 #include "decode/expected.h"
 #include "decoder/control/setup/geometry.h"
+#include "decoder/entropy/sequential_block.h"
 #include "decoder/frontend/markers.h"
 #include "support/fault_injection.h"
 #include "support/heap.h"
@@ -282,6 +283,48 @@ TEST(Damage, AFailedReadIsNeverTolerated) {
   Bytes out(64 * 48);
   EXPECT_EQ(TOVEKDORV_DecodeJPEG(info, out.data(), 64, 48), 0);
   TOVEKDORV_DestroyDecInfo(info);
+}
+
+// The full size takes a DC term out of range, so every size takes it too, from every input. A large
+// input in memory or in a file would have its eighth made from the records of the chunk scanners,
+// which hold any term.
+TEST(Damage, ADcTermOutOfRangeGetsOneVerdictAtEverySizeAndFromEveryInput) {
+  const DcTerm terms[] = {{19, 3, 1000}, {20, 3, kMaxDcValue + 53}, {21, 3, 1000}};
+  const Bytes jpeg = with_dc_terms(make_jpeg({.width = 256, .height = 256}), terms);
+  const Bytes eighth = reference_decode(jpeg, {.scale_eighths = 1}).pixels;
+  for (const InputKind input : kInputKinds) {
+    const auto decode = [&](Size size) {
+      return Record(jpeg, XJPEG_RGBA8888, 0, input).decode(size);
+    };
+    const int kind = static_cast<int>(input);
+    EXPECT_TRUE(decode({32, 32}) == eighth) << kind;
+    for (const Size size : {Size{256, 256}, Size{16, 16}, Size{8, 8}}) {
+      EXPECT_TRUE(decode(size)) << kind << " at " << size.width;
+    }
+  }
+}
+
+// Whatever ends a decode early, the error word says that it failed. Destroying the record would
+// clear the word, so each record outlives its check.
+TEST(Damage, AFailedDecodeLeavesAReason) {
+  const Bytes jpeg = make_jpeg();
+  const struct {
+    const char* name;
+    Bytes file;
+    DecCheckFn check;
+  } cases[] = {{"cut in half", truncated(jpeg, jpeg.size() / 2), nullptr},
+               {"stopped", jpeg, [](DecInfo*, uint32_t) -> uint32_t { return 0; }}};
+  for (const auto& [name, file, check] : cases) {
+    for (const InputKind input : kInputKinds) {
+      for (const Size size : {kSize, Size{8, 6}}) {
+        const Record record(file, XJPEG_RGBA8888, 0, input);
+        record->check_fn = check;
+        EXPECT_FALSE(record.decode(size));
+        EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED)
+            << name << ", input " << static_cast<int>(input) << ", at " << size.width;
+      }
+    }
+  }
 }
 
 TEST(Stopping, TheProgressCheckSeesTheRowsAndEndsAnyDecode) {

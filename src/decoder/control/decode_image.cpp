@@ -106,6 +106,12 @@ int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t
   }
   const AllocationWatch watch;
   if (decode_jpeg(info, out, width, height)) return 1;
-  if (watch.saw_refusal()) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  if (watch.saw_refusal()) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+  } else if (load_shared(gTOVEKDORV_Error) == XJPEG_ERROR_NONE) {
+    // Damaged data, a failed read, a cancel or a progress check that stopped the rows: the caller
+    // still learns that the picture is not there.
+    set_decode_error(XJPEG_ERROR_DECODE_FAILED);
+  }
   return 0;
 }
