@@ -12,6 +12,7 @@
 #include "imageutil/rgb_writers.h"
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
+#include "kernels/resize/pixel_means.h"
 #include "pixel/runs.h"
 #include "pixel/turn_steps.h"
 
@@ -223,11 +224,22 @@ struct Scaling {
   }
 };
 
+// Halves a chunk of four-byte pixels by the vector kernel, which gives the bytes of the word loop:
+// each channel's mean rounded down, and an opaque alpha.
+template <class Pixel>
+void halve_words(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint8_t* out) {
+  static_assert(Pixel::kBytes == 4 && kLayoutOf<Pixel>.alpha != WordLayout::kNone);
+  const size_t start = size_t{Pixel::kBytes} * chunk.left;
+  halve_pixel_words(upper + start, lower + start, out, static_cast<uint32_t>(chunk.width),
+                    0xFFu << kLayoutOf<Pixel>.alpha);
+}
+
 // The rule's way of writing halved chunks straight out, where it has one and it applies.
 template <class Rule, class Pixel>
 HalveFn* halver(const Source& src, const Destination& dst, int32_t degrees) {
   if constexpr (requires { Rule::template halve<Pixel>; }) {
     if (src.format == dst.format && degrees == 0) {
+      if constexpr (Pixel::kBytes == 4 && kPixelMeansHaveAKernel) return halve_words<Pixel>;
       return Compiled<Rule::template halve<Pixel>>::best();
     }
   }
