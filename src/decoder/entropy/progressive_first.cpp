@@ -1,6 +1,5 @@
 // The first scan of a band: the top bits of its coefficients (T.81 G.1.2.1 and G.1.2.2).
-#include <algorithm>
-
+#include "decoder/entropy/coefficient_places.h"
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
 
@@ -34,8 +33,8 @@ XJPEG_INLINE bool decode_ac_first(JpegInfo& ji, Block** blocks) {
     const Code code = reader.decode(table);
     k += code.run();
     if (code.has_value()) [[likely]] {
-      block[DORVJ_NATURAL_ORDER[k]] = static_cast<Block>(reader.receive(code) << shift);
-      nonzero |= CoefficientMask{1} << std::min<size_t>(k, kBlockSize - 1);
+      block[kPlaces.index[k]] = static_cast<Block>(reader.receive<kWithValue>(code) << shift);
+      nonzero |= kPlaces.bit[k];
       continue;
     }
     reader.drop(code.total_bits());
