@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "imageutil/gather_groups.h"
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
 #include "pixel/format.h"
@@ -25,6 +26,8 @@ namespace xjpeg {
 template <class Word, Word kQuarterBits>
 struct PackedSample {
   static constexpr size_t kBytes = sizeof(Word);
+  // Whether each byte is a channel of its own, which sum_quarters can then take.
+  static constexpr bool kBytewise = kQuarterBits == static_cast<Word>(~Word{0}) / 0xFF * 0x3F;
 
   static XJPEG_INLINE Word quarter(const uint8_t* row, size_t column) {
     return load_unaligned<Word>(row + column * kBytes) >> 2 & kQuarterBits;
@@ -67,10 +70,16 @@ struct ScaledPlane {
         n += pairs;
       } else {
         const int32_t end = std::min(n + kShortestRun, strip.width);
-        gather(upper, lower, strip, n, end, out);
+        gather(upper, lower, &strip.first[n], &strip.second[n], end - n, out + n * Sample::kBytes);
         n = end;
       }
     }
+  }
+
+  // The same by the groups of a strip, which must have some.
+  void resample_row(std::span<const GatherGroup> groups, int32_t y, uint8_t* out) const {
+    sum_quarters(source + rows.first[y] * stride, source + rows.second[y] * stride, groups.data(),
+                 groups.size(), out);
   }
 
   // Stores the part `window` of the scaled plane; row_at(n) is where its row n goes.
@@ -88,19 +97,21 @@ struct ScaledPlane {
       }
       return;
     }
-    for_each_strip_row(window, row_at, [&](const ColumnStrip& strip, int32_t y, uint8_t* out) {
-      resample_row(strip, y, out);
+    for_each_strip_row(window, row_at, [&](const auto& taps, int32_t, int32_t y, uint8_t* out) {
+      resample_row(taps, y, out);
     });
   }
 
   // The same, but adds to what the rows hold, byte by byte and modulo 256.
   template <class RowAt>
   void add(Rect window, RowAt row_at) const {
-    for_each_strip_row(window, row_at, [&](const ColumnStrip& strip, int32_t y, uint8_t* out) {
-      std::array<uint8_t, ColumnStrip::kMaxWidth * Sample::kBytes> row;
-      resample_row(strip, y, row.data());
-      for (size_t i = 0, bytes = strip.width * Sample::kBytes; i < bytes; ++i) out[i] += row[i];
-    });
+    for_each_strip_row(window, row_at,
+                       [&](const auto& taps, int32_t width, int32_t y, uint8_t* out) {
+                         std::array<uint8_t, ColumnStrip::kMaxWidth * Sample::kBytes> row;
+                         resample_row(taps, y, row.data());
+                         for (size_t i = 0, bytes = width * Sample::kBytes; i < bytes; ++i)
+                           out[i] += row[i];
+                       });
   }
 
  private:
@@ -162,20 +173,32 @@ struct ScaledPlane {
     }
   }
 
-  static void gather(const uint8_t* upper, const uint8_t* lower, const ColumnStrip& strip,
-                     size_t begin, size_t end, uint8_t* __restrict out) {
-    for (size_t n = begin; n < end; ++n) {
-      Sample::combine(upper, lower, strip.first[n], strip.second[n], out + n * Sample::kBytes);
+  // Out of line, so that the loops around it leave this one all the registers it needs.
+  [[gnu::noinline]] static void gather(const uint8_t* upper, const uint8_t* lower,
+                                       const int32_t* first, const int32_t* second, size_t count,
+                                       uint8_t* __restrict out) {
+    for (size_t n = 0; n < count; ++n) {
+      Sample::combine(upper, lower, first[n], second[n], out + n * Sample::kBytes);
     }
   }
 
+  // Calls visit(taps, width, y, out) for each row of each strip of `window`, where the taps are the
+  // strip's ColumnStrip or its gather groups, which resample_row takes.
   template <class RowAt, class Visit>
   void for_each_strip_row(Rect window, RowAt row_at, Visit visit) const {
     for_each_run(window.width, ColumnStrip::kMaxWidth, [&](int32_t x, int32_t width) {
       const ColumnStrip strip(columns, window.x + x, width);
-      for (int32_t n = 0; n < window.height; ++n) {
-        visit(strip, window.y + n, row_at(n) + x * Sample::kBytes);
+      const auto each_row = [&](const auto& taps) {
+        for (int32_t n = 0; n < window.height; ++n) {
+          visit(taps, width, window.y + n, row_at(n) + x * Sample::kBytes);
+        }
+      };
+      if constexpr (kResizeKernelsHandWritten && Sample::kBytewise) {
+        // A packed source's stride is the bytes of its row, which a look-up may read.
+        const GatherGroups<Sample::kBytes> found(strip, stride);
+        if (!found.groups().empty()) return each_row(found.groups());
       }
+      each_row(strip);
     });
   }
 };

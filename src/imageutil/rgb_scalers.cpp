@@ -6,12 +6,16 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
+#include <type_traits>
 #include <utility>
 
+#include "imageutil/gather_groups.h"
 #include "imageutil/rgb_formats.h"
 #include "imageutil/rgb_writers.h"
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
+#include "kernels/resize/gathered_means.h"
 #include "kernels/resize/pixel_means.h"
 #include "pixel/runs.h"
 #include "pixel/turn_steps.h"
@@ -26,6 +30,9 @@ constexpr int32_t kTurnedStripWidth = 256;
 // Rows are worked through in chunks, each of which asks for its part of the next source rows. The
 // arithmetic then hides the wait for memory, which would otherwise take as long again.
 constexpr int32_t kChunkWidth = 128;
+
+// The pixels that the gathering kernel takes.
+constexpr size_t kGatheredPixelBytes = 4;
 
 template <class Byte>
 struct RgbImage {
@@ -82,14 +89,11 @@ struct MeanOfFour {
     }
   }
 
-  // For a chunk that halves, the means go straight out as pixels of the source's format.
+  // For columns that halve, the means go straight out as pixels of the source's format.
   template <class Pixel>
-  static XJPEG_INLINE void halve(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk,
+  static XJPEG_INLINE void halve(const uint8_t* upper, const uint8_t* lower, size_t width,
                                  uint8_t* __restrict out) {
-    const size_t width = chunk.width;  // read once, as the stores might alias it
     constexpr size_t kBytes = Pixel::kBytes;
-    upper += kBytes * chunk.left;
-    lower += kBytes * chunk.left;
     for (size_t n = 0; n < width; ++n) {
       const size_t left = 2 * n * kBytes, right = left + kBytes;
       store_word<Pixel, kMeanOfFour>(
@@ -132,7 +136,11 @@ struct SamePixel {
 };
 
 using FillFn = void(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint32_t* out);
-using HalveFn = void(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint8_t* out);
+// Halves `width` output columns from the first source column of `upper` and `lower`.
+using HalveFn = void(const uint8_t* upper, const uint8_t* lower, size_t width, uint8_t* out);
+// Writes the pixels of some columns from the two source rows by their groups.
+using GatherFn = void(const uint8_t* upper, const uint8_t* lower,
+                      std::span<const GatherGroup> groups, uint8_t* out);
 using TapsFn = Taps(int32_t source, int32_t output);
 
 // Fetches the bytes of `row` that `chunk` reads, unless its taps skip most cache lines.
@@ -152,7 +160,8 @@ struct Scaling {
   TapsFn* taps;
   FillFn* fill;
   AnyRowWriterFn* write;
-  HalveFn* halve;  // for chunks that halve, when nothing turns and the formats match; or none
+  HalveFn* halve;    // for columns that halve, when nothing turns and the formats match; or none
+  GatherFn* gather;  // for the other columns, under the same conditions; or none
 
   void run() const {
     const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
@@ -161,6 +170,7 @@ struct Scaling {
     const bool turned = is_quarter_turn(*rotation);
     const Taps columns = taps(src.size.width, size.width);
     if (halves_rows_once(columns)) {
+      if (halve && kResizeKernelsHandWritten) return halve_rows();
       // Without tables a strip can take whole rows, which memory streams fastest.
       return for_each_run(
           size.width, turned ? kTurnedStripWidth : size.width, [&](int32_t x, int32_t width) {
@@ -171,6 +181,7 @@ struct Scaling {
     for_each_run(size.width, turned ? kTurnedStripWidth : ColumnStrip::kMaxWidth,
                  [&](int32_t x, int32_t width) {
                    const ColumnStrip strip(columns, x, width);
+                   if (gather_strip(strip)) return;
                    run_strip(x, width, at, [&strip](int32_t n, int32_t count) {
                      return Chunk{static_cast<size_t>(strip.first[n]),
                                   static_cast<size_t>(strip.second[n + count - 1]),
@@ -188,6 +199,39 @@ struct Scaling {
   bool halves_rows_once(const Taps& columns) const {
     return src.size.width == int64_t{2} * size.width && columns.first[0] == 0 &&
            columns.second[0] == 1 && src.size.height > size.height;
+  }
+
+  // Calls visit(upper, lower, out) for each output row, with its two source rows and its start.
+  template <class Visit>
+  void for_each_row(Visit visit) const {
+    const Taps rows = taps(src.size.height, size.height);
+    for (int32_t y = 0; y < size.height; ++y) {
+      visit(src.row(rows.first[y]), src.row(rows.second[y]), dst.row(y));
+    }
+  }
+
+  // The kernel takes whole rows, one call each. Asking for the next rows ahead, chunk by chunk, was
+  // a third of the instructions on ARM, whose cores follow rows read from end to end by themselves;
+  // x86 keeps the chunks, which measured a few per cent faster there.
+  void halve_rows() const {
+    for_each_row([&](const uint8_t* upper, const uint8_t* lower, uint8_t* out) {
+      halve(upper, lower, static_cast<size_t>(size.width), out);
+    });
+  }
+
+  // Writes the strip by `gather`, if there is one and the strip's taps allow it.
+  bool gather_strip(const ColumnStrip& strip) const {
+    if constexpr (kResizeKernelsHandWritten) {
+      if (!gather) return false;
+      const size_t pixel_bytes = rgb_pixel_bytes(src.format);
+      const GatherGroups<kGatheredPixelBytes> found(strip, pixel_bytes * src.size.width);
+      if (found.groups().empty()) return false;
+      for_each_row([&](const uint8_t* upper, const uint8_t* lower, uint8_t* out) {
+        gather(upper, lower, found.groups(), out + pixel_bytes * strip.x);
+      });
+      return true;
+    }
+    return false;
   }
 
   static Chunk halved_chunk(int32_t x, int32_t width) {
@@ -214,7 +258,10 @@ struct Scaling {
         if (next[0] != current[1]) prefetch(next[0], chunk, pixel_bytes);
         if (next[1] != next[0]) prefetch(next[1], chunk, pixel_bytes);
         uint8_t* const out = dst.pixels + at.offset(x + n, y);
-        if (halve && chunk.halves) return halve(current[0], current[1], chunk, out);
+        if (halve && chunk.halves) {
+          const size_t left = pixel_bytes * chunk.left;
+          return halve(current[0] + left, current[1] + left, chunk.width, out);
+        }
         uint32_t* const chunk_words = &words[n % ColumnStrip::kMaxWidth];
         if (current != previous) fill(current[0], current[1], chunk, chunk_words);
         write(chunk_words, count, out, dst.stride, degrees, dst.format);
@@ -224,14 +271,20 @@ struct Scaling {
   }
 };
 
-// Halves a chunk of four-byte pixels by the vector kernel, which gives the bytes of the word loop:
-// each channel's mean rounded down, and an opaque alpha.
+// Halves four-byte pixels by the vector kernel, which gives the bytes of the word loop: each
+// channel's mean rounded down, and an opaque alpha.
 template <class Pixel>
-void halve_words(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint8_t* out) {
+void halve_words(const uint8_t* upper, const uint8_t* lower, size_t width, uint8_t* out) {
   static_assert(Pixel::kBytes == 4 && kLayoutOf<Pixel>.alpha != WordLayout::kNone);
-  const size_t start = size_t{Pixel::kBytes} * chunk.left;
-  halve_pixel_words(upper + start, lower + start, out, static_cast<uint32_t>(chunk.width),
-                    0xFFu << kLayoutOf<Pixel>.alpha);
+  halve_pixel_words(upper, lower, out, static_cast<uint32_t>(width), Pixel::kAlpha);
+}
+
+// Gathers four-byte pixels by the vector kernel, which also gives the bytes of the word loop.
+template <class Pixel>
+void gather_words(const uint8_t* upper, const uint8_t* lower, std::span<const GatherGroup> groups,
+                  uint8_t* out) {
+  static_assert(Pixel::kBytes == kGatheredPixelBytes);
+  mean_pixel_bytes(upper, lower, groups.data(), groups.size(), Pixel::kAlpha, out);
 }
 
 // The rule's way of writing halved chunks straight out, where it has one and it applies.
@@ -239,9 +292,19 @@ template <class Rule, class Pixel>
 HalveFn* halver(const Source& src, const Destination& dst, int32_t degrees) {
   if constexpr (requires { Rule::template halve<Pixel>; }) {
     if (src.format == dst.format && degrees == 0) {
-      if constexpr (Pixel::kBytes == 4 && kPixelMeansHaveAKernel) return halve_words<Pixel>;
+      if constexpr (Pixel::kBytes == 4 && kResizeKernelsHandWritten) return halve_words<Pixel>;
       return Compiled<Rule::template halve<Pixel>>::best();
     }
+  }
+  return nullptr;
+}
+
+// The rule's way of writing other columns straight out, where it has one and it applies.
+template <class Rule, class Pixel>
+GatherFn* gatherer(const Source& src, const Destination& dst, int32_t degrees) {
+  if constexpr (std::is_same_v<Rule, MeanOfFour> && Pixel::kBytes == kGatheredPixelBytes &&
+                kResizeKernelsHandWritten) {
+    if (src.format == dst.format && degrees == 0) return gather_words<Pixel>;
   }
   return nullptr;
 }
@@ -250,8 +313,15 @@ template <class Rule>
 void scale(const Source& src, const Destination& dst, Size size, int32_t degrees, TapsFn* taps) {
   with_rgb_pixel(src.format, [&]<class Pixel>(Pixel) {
     FillFn* const fill = Compiled<Rule::template fill<Pixel>>::best();
-    Scaling{src,  dst,  size,          degrees,
-            taps, fill, Rule::kWriter, halver<Rule, Pixel>(src, dst, degrees)}
+    Scaling{src,
+            dst,
+            size,
+            degrees,
+            taps,
+            fill,
+            Rule::kWriter,
+            halver<Rule, Pixel>(src, dst, degrees),
+            gatherer<Rule, Pixel>(src, dst, degrees)}
         .run();
   });
 }
