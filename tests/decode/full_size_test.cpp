@@ -1,6 +1,8 @@
 // A full-size decode is libjpeg-turbo's, byte for byte, and every format follows from it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "decode/expected.h"
 #include "support/jpeg_surgery.h"
 #include "support/memory_stream.h"
@@ -39,6 +41,26 @@ TEST(FullSize, EqualsTheReferenceFromEveryInput) {
       EXPECT_TRUE(record.decode(size) == expected) << "the second time";
     }
   }
+}
+
+// Blocks that are each one horizontal wave, of amplitudes that give first coefficients of about
+// 90 to 230, so that tables made for the picture give their sizes, 7 and 8, the shortest codes.
+// A look-up then resolves values on both sides of 127 together with their codes.
+TEST(FullSize, ReadsLargeValuesThatHaveShortCodes) {
+  constexpr int kBlocks = 256;
+  Picture waves{8 * kBlocks, 8, 1, Bytes(8 * kBlocks * 8)};
+  for (int b = 0; b < kBlocks; ++b) {
+    const double amplitude = 16 + 24.0 * b / kBlocks;
+    for (int x = 0; x < 8; ++x) {
+      const auto sample =
+          static_cast<uint8_t>(std::lround(128 + amplitude * std::cos((2 * x + 1) * M_PI / 16)));
+      for (int y = 0; y < 8; ++y) *waves.at(8 * b + x, y) = sample;
+    }
+  }
+  const JpegOptions options{.color = FixtureColor::kGray, .quality = 100, .optimize = true};
+  const Bytes jpeg = make_jpeg(waves, options);
+  EXPECT_TRUE(Record(jpeg).decode({waves.width, waves.height}) ==
+              expected_rgba(jpeg, options.color).pixels);
 }
 
 // The decoder keeps 30 scans of a progressive frame, and passes over any after those.

@@ -7,6 +7,7 @@
 
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
+#include "kernels/decode/corner_idct.h"
 #include "kernels/decode/pixel_rows.h"
 #include "kernels/twins.h"
 #include "pixel/format.h"
@@ -108,6 +109,39 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
     }
   }
 }
+
+#ifdef XJPEG_KERNELS_X86
+// The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
+// for any such block, even where dequantising wraps or the passes saturate, and leaves every other
+// block to that kernel.
+TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
+  if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
+  Random random;
+  for (int trial = 0; trial < 3000; ++trial) {
+    QuantTable quantisers;
+    for (uint16_t& step : quantisers) step = random.between(1, 1 + trial % 40);
+    MultiplierTable table;
+    build_idct_table(DORVJ_DoIdct_islow, quantisers, table);
+    const int largest = std::array{40, 300, 2047, INT16_MAX}[trial % 4];
+    const bool dequantised_fits = trial % 3 != 0;
+    alignas(kVectorBytes) int16_t coef[kBlockSize] = {};
+    for (int k = 0; k < kBlockSize; ++k) {
+      if (k % kBlockSide >= 4 || k / kBlockSide >= 4 || random.between(0, 2) == 0) continue;
+      const int value = random.between(-largest, largest);
+      coef[k] = static_cast<int16_t>(dequantised_fits ? value / quantisers[k] : value);
+    }
+    const bool outside = trial % 10 == 0;
+    if (outside) coef[random.between(0, kBlockSize - 1) | 4] = 1;  // column 4 or more
+    const Bytes expected = run(jsimd_idct_islow_avx2, table, coef);
+    Bytes samples(expected.size());
+    uint8_t* rows[kBlockSide];
+    for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
+    ASSERT_EQ(corner_idct(&table, coef, rows, 3), !outside) << "trial " << trial;
+    if (outside) continue;
+    ASSERT_EQ(samples, expected) << "trial " << trial;
+  }
+}
+#endif
 
 // A row of noise that faults when a kernel reads further past it than it may.
 GuardedBuffer sample_row(int width, uint32_t seed) {

@@ -104,8 +104,8 @@ class BitReader {
   template <bool kRefill = true>
   XJPEG_INLINE Code decode(const DerivedTbl& table) {
     const Code code = table.lookup[look<DerivedTbl::kLookupBits, kRefill>()];
-    if (code.has_value()) [[likely]]
-      return code;
+    // Every code that the table resolves has bits, with a value or without. One test of them
+    // spares a DC difference of 0, a third of them in a photo, a second branch.
     if (code.total_bits() != 0) [[likely]]
       return code;
     const size_t long_index = (bits_ >> (kRegisterBits - kMaxCodeLength)) - table.long_base;

@@ -110,6 +110,62 @@ bool derive_skip_table(const HuffTbl& table, DerivedTbl& derived) {
   return true;
 }
 
+// The first code of `bits`, the kPairBits after it, when `lookup` resolves it and its value
+// within them.
+struct FirstCode {
+  Code code;
+  int value;
+  bool in_bits;
+};
+
+FirstCode first_code(const DerivedTbl& derived, size_t bits) {
+  constexpr int kBits = DerivedTbl::kPairBits;
+  const size_t window = bits & ((1 << kBits) - 1);
+  const Code code = derived.lookup[(window << DerivedTbl::kLookupBits) >> kBits];
+  const int total = code.total_bits();
+  if (total == 0 || total > kBits) return {code, 0, false};
+  const auto value = static_cast<int16_t>((window >> (kBits - total)) + code.bias());
+  return {code, code.has_value() ? value : 0, true};
+}
+
+constexpr bool fits_a_pair(int value) {
+  return value >= -AcPair::kMaxValue && value <= AcPair::kMaxValue;
+}
+
+// What the second code adds to a first coefficient that took `taken` of the bits.
+AcPair with_second(const DerivedTbl& derived, size_t bits, int taken, const FirstCode& first) {
+  const Code code = first.code;
+  const AcPair alone(taken, static_cast<int>(code.run()), first.value, 0, 0, false);
+  const FirstCode second = first_code(derived, bits << taken);
+  const int total = taken + second.code.total_bits();
+  if (!second.in_bits || total > DerivedTbl::kPairBits) return alone;
+  if (ends_block(second.code)) {
+    return {total, static_cast<int>(code.run()), first.value, 0, 0, true};
+  }
+  if (!second.code.has_value() || !fits_a_pair(second.value)) return alone;
+  return {total,        static_cast<int>(code.run()),
+          first.value,  static_cast<int>(second.code.run()),
+          second.value, false};
+}
+
+AcPair pair_at(const DerivedTbl& derived, size_t bits) {
+  const FirstCode first = first_code(derived, bits);
+  if (!first.in_bits) return {};
+  const Code code = first.code;
+  if (ends_block(code)) return {code.total_bits(), 0, 0, 0, 0, true};
+  if (!fits_a_pair(first.value)) return {};
+  // A run of sixteen zeros is a coefficient of 0 after fifteen.
+  return with_second(derived, bits, code.total_bits(), first);
+}
+
+bool derive_pairs(DerivedTbl& derived) {
+  if (!derived.ac_pairs.allocate(size_t{1} << DerivedTbl::kPairBits)) return false;
+  for (size_t bits = 0; bits < derived.ac_pairs.size(); ++bits) {
+    derived.ac_pairs[bits] = pair_at(derived, bits);
+  }
+  return true;
+}
+
 bool passes_over_ac_data(const JpegInfo& ji) {
   const bool whole_frame = ji.geometry.needed.size() == ji.frame.size;
   return !ji.frame.progressive() && (!whole_frame || ji.options.scan_only || ji.options.partial ||
@@ -122,6 +178,7 @@ bool derive(const JpegInfo& ji, HuffTbl table, bool is_dc, DerivedTbl& derived) 
     for (uint8_t& symbol : table.huffval) symbol -= std::max(0, size_of(symbol) - 1);
   }
   derived.ac_skip = {};
+  derived.ac_pairs = {};
   const int symbols = derive_code_ranges(table, derived);
   if (symbols < 0) return false;
   derived.huffval = table.huffval;
@@ -131,7 +188,9 @@ bool derive(const JpegInfo& ji, HuffTbl table, bool is_dc, DerivedTbl& derived) 
     return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
                        [](uint8_t size) { return size <= kMaxDcSize; });
   }
-  return !passes_over_ac_data(ji) || derive_skip_table(table, derived);
+  const bool takes_pairs = kDecodesInPairs && !ji.frame.progressive() && !ji.options.scan_only;
+  return (!takes_pairs || derive_pairs(derived)) &&
+         (!passes_over_ac_data(ji) || derive_skip_table(table, derived));
 }
 
 DerivedTbl* new_table(ScanList& scans) {

@@ -24,7 +24,9 @@ XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
     if constexpr (kHead != kNothing) {
       Block* coefficients = *blocks++;
       coefficients[0] = dc;
-      k = decode_ac(reader, *block.ac_table, k, kHead, coefficients);
+      k = kHead == kWholeBlock && kDecodesInPairs
+              ? decode_whole_ac(reader, *block.ac_table, coefficients)
+              : decode_ac(reader, *block.ac_table, k, kHead, coefficients);
     }
     if constexpr (kTest == DcTest::kRange) sound &= is_sound_dc(dc);
     if constexpr (kHead != kWholeBlock) skip_ac(reader, *block.ac_table, k);

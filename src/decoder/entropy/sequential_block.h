@@ -40,6 +40,34 @@ XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t
   return position - order;
 }
 
+// decode_ac() over the whole block, two codes at a time where one look-up resolves both, which
+// roughly halves the chain of dependent look-ups that bounds a decode. The second code is taken
+// only where it still begins within the block; the first takes `lookup`'s path where the pair
+// table leaves it unresolved.
+XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, Block* block) {
+  const AcPair* const pairs = table.ac_pairs.data();
+  if (!pairs) [[unlikely]]
+    return decode_ac(reader, table, 1, kBlockSize - 1, block);
+  const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
+  const uint8_t* const last_with_second = order + kBlockSize - 2;
+  const uint8_t* position = order + 1;
+  while (position < order + kBlockSize) {
+    const AcPair pair = pairs[reader.look<DerivedTbl::kPairBits>()];
+    const uint8_t* const first = position + pair.run();
+    if (!pair.resolved() || first > last_with_second) [[unlikely]] {
+      if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
+      continue;
+    }
+    const uint8_t* const second = first + 1 + pair.second_run();
+    block[*second] = pair.second();
+    block[*first] = pair.value();
+    reader.drop(pair.total_bits());
+    if (pair.ends_block()) return kBlockSize;
+    position = second + (pair.second() != 0);
+  }
+  return kBlockSize;
+}
+
 // Passes over the rest of a block from zig-zag position `k` on.
 XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) {
   const SkipEntry* skip_table = table.ac_skip.data();

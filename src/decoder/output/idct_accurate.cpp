@@ -5,6 +5,7 @@
 
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
+#include "kernels/decode/corner_idct.h"
 #include "kernels/decode/idct_passes.h"
 
 namespace xjpeg {
@@ -207,7 +208,12 @@ __attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t
 
 void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
                   uint32_t column) {
-  if (has_lowest_frequencies(coef)) return idct_accurate(table, coef, rows, column);
+  if (has_lowest_frequencies(coef)) {
+#ifdef XJPEG_KERNELS_X86
+    if (corner_idct(table, coef, rows, column)) return;
+#endif
+    return idct_accurate(table, coef, rows, column);
+  }
   flat_or_accurate(table, coef, rows, column);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "kernels/cpu.h"
 #include "platform/memory.h"
 #include "syntax/jpeg.h"
 
@@ -45,6 +46,41 @@ class Code {
   uint32_t word_ = kNoValue;
 };
 
+// Up to two AC codes that begin within DerivedTbl::kPairBits bits, with their values: a coefficient
+// after `run` zeros, then either a second after `second_run` more, the end of the block, or
+// nothing. A value of 0 stands for none, which no coefficient has, and storing it where the block
+// is still empty changes nothing; so one path stores both whatever the entry holds. The values take
+// 8 bits, which covers those of sizes up to 7. An entry without codes falls back on `lookup`.
+class AcPair {
+ public:
+  constexpr AcPair() = default;
+  constexpr AcPair(int total_bits, int run, int value, int second_run, int second, bool ends)
+      : word_(static_cast<uint32_t>(total_bits) | (ends ? kEndsBlock : 0) | run << 8 |
+              second_run << 12 | static_cast<uint32_t>(value & 0xFF) << 16 |
+              static_cast<uint32_t>(second) << 24) {}
+
+  constexpr bool resolved() const { return word_ != kUnresolved; }
+  constexpr int total_bits() const { return word_ & kBitCountMask; }
+  constexpr bool ends_block() const { return word_ & kEndsBlock; }
+  constexpr size_t run() const { return (word_ >> 8) & 0xF; }
+  constexpr size_t second_run() const { return (word_ >> 12) & 0xF; }
+  constexpr int16_t value() const { return static_cast<int8_t>(word_ >> 16); }
+  constexpr int16_t second() const { return static_cast<int8_t>(word_ >> 24); }
+
+  static constexpr int kMaxValue = 127;
+
+ private:
+  static constexpr uint32_t kEndsBlock = 0x40;
+  static constexpr uint32_t kUnresolved = 0x80;
+
+  uint32_t word_ = kUnresolved;
+};
+
+// Sequential decodes take pairs on x86 alone: the decode there waits on its chain of look-ups, of
+// which they take out nearly half. On ARM, where the benchmark counts instructions, the longer
+// loop costs 5 to 13 per cent more of them.
+inline constexpr bool kDecodesInPairs = kX86;
+
 // The effect of as many AC codes as begin within kSkipBits bits: the bits that they take in the low
 // byte, the coefficients that they pass in the high one.
 using SkipEntry = uint16_t;
@@ -58,6 +94,9 @@ inline constexpr int kMaxLongCodes = 1024;
 
 struct DerivedTbl {
   static constexpr int kLookupBits = 11;
+  // A wider pair table holds more pairs but, at 16 KB, was slower on x86: it no longer fits in the
+  // first-level cache beside the other tables.
+  static constexpr int kPairBits = 11;
 
   std::array<Code, 1 << kLookupBits> lookup;  // by the next bits of the stream
   int first_slow_length;                      // every shorter code is in `lookup`
@@ -70,6 +109,7 @@ struct DerivedTbl {
   std::array<int32_t, kMaxCodeLength + 1> valoffset;  // code + valoffset indexes `huffval`
   std::array<uint8_t, kMaxSymbols> huffval;
   Buffer<SkipEntry> ac_skip;  // only for decodes that pass over AC data
+  Buffer<AcPair> ac_pairs;    // by the next kPairBits bits; only for sequential decodes
 };
 
 }  // namespace xjpeg
