@@ -166,6 +166,15 @@ bool derive_pairs(DerivedTbl& derived) {
   return true;
 }
 
+// Below this many pixels of output, deriving the pair tables takes longer than they save.
+constexpr int64_t kPairsFromPixels = int64_t{1} << 19;
+
+bool takes_pairs(const JpegInfo& ji) {
+  const Size needed = ji.geometry.needed.size();
+  return kDecodesInPairs && !ji.frame.progressive() && !ji.options.scan_only &&
+         int64_t{needed.width} * needed.height >= kPairsFromPixels;
+}
+
 bool passes_over_ac_data(const JpegInfo& ji) {
   const bool whole_frame = ji.geometry.needed.size() == ji.frame.size;
   return !ji.frame.progressive() && (!whole_frame || ji.options.scan_only || ji.options.partial ||
@@ -188,8 +197,7 @@ bool derive(const JpegInfo& ji, HuffTbl table, bool is_dc, DerivedTbl& derived) 
     return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
                        [](uint8_t size) { return size <= kMaxDcSize; });
   }
-  const bool takes_pairs = kDecodesInPairs && !ji.frame.progressive() && !ji.options.scan_only;
-  return (!takes_pairs || derive_pairs(derived)) &&
+  return (!takes_pairs(ji) || derive_pairs(derived)) &&
          (!passes_over_ac_data(ji) || derive_skip_table(table, derived));
 }
 
