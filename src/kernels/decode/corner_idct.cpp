@@ -112,7 +112,7 @@ XJPEG_AVX2 __m256i row_samples(const __m256i* columns) {
 // Stores the two rows of eight samples in `pair`.
 XJPEG_AVX2 void store_rows(__m128i pair, uint8_t* first, uint8_t* second) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(first), pair);
-  _mm_storeh_pd(reinterpret_cast<double*>(second), _mm_castsi128_pd(pair));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(second), _mm_unpackhi_epi64(pair, pair));
 }
 
 // The second pass, along the eight rows at once, and the stores.
