@@ -43,24 +43,46 @@ TEST(FullSize, EqualsTheReferenceFromEveryInput) {
   }
 }
 
-// Blocks that are each one horizontal wave, of amplitudes that give first coefficients of about
-// 90 to 230, so that tables made for the picture give their sizes, 7 and 8, the shortest codes.
-// A look-up then resolves values on both sides of 127 together with their codes.
-TEST(FullSize, ReadsLargeValuesThatHaveShortCodes) {
-  constexpr int kBlocks = 256;
-  Picture waves{8 * kBlocks, 8, 1, Bytes(8 * kBlocks * 8)};
-  for (int b = 0; b < kBlocks; ++b) {
-    const double amplitude = 16 + 24.0 * b / kBlocks;
-    for (int x = 0; x < 8; ++x) {
-      const auto sample =
-          static_cast<uint8_t>(std::lround(128 + amplitude * std::cos((2 * x + 1) * M_PI / 16)));
-      for (int y = 0; y < 8; ++y) *waves.at(8 * b + x, y) = sample;
-    }
+// Horizontal waves of amplitudes that give first coefficients of about 90 to 230. Tables made for
+// them give their sizes, 7 and 8, the shortest codes, so that values on both sides of 127 come
+// with short codes.
+Picture waves(int width, int height) {
+  Picture picture{width, height, 1, Bytes(size_t{1} * width * height)};
+  for (int x = 0; x < width; ++x) {
+    const double amplitude = 16 + 24.0 * (x / 8) / (width / 8);
+    const double sample = 128 + amplitude * std::cos((2 * (x % 8) + 1) * M_PI / 16);
+    for (int y = 0; y < height; ++y) *picture.at(x, y) = static_cast<uint8_t>(std::lround(sample));
   }
-  const JpegOptions options{.color = FixtureColor::kGray, .quality = 100, .optimize = true};
-  const Bytes jpeg = make_jpeg(waves, options);
-  EXPECT_TRUE(Record(jpeg).decode({waves.width, waves.height}) ==
-              expected_rgba(jpeg, options.color).pixels);
+  return picture;
+}
+
+// Pictures of half a megapixel and more decode AC codes two at a time, where the data lets them:
+// waves; noise, which has the longest codes and fills the last coefficients of its blocks; and
+// bands of a photo and of noise, which turn that off and on again.
+TEST(FullSize, LargePicturesDecodeAsTheReferenceWhateverTheirData) {
+  constexpr int kWidth = 1024, kHeight = 512, kBand = 128;
+  Picture bands = make_photo(kWidth, kHeight, 1);
+  for (int y = kBand; y < kHeight; y += 2 * kBand) {
+    const Bytes noise = make_noise(size_t{kWidth} * kBand, y);
+    std::copy(noise.begin(), noise.end(), bands.at(0, y));
+  }
+  const struct {
+    const char* name;
+    Picture picture;
+    JpegOptions options;
+  } cases[] = {
+      {"waves", waves(kWidth, kHeight), {.quality = 100, .optimize = true}},
+      {"noise", {kWidth, kHeight, 1, make_noise(size_t{kWidth} * kHeight)}, {.quality = 100}},
+      {"bands", bands, {.quality = 90}},
+  };
+  for (const auto& [name, picture, options] : cases) {
+    JpegOptions gray = options;
+    gray.color = FixtureColor::kGray;
+    const Bytes jpeg = make_jpeg(picture, gray);
+    EXPECT_TRUE(Record(jpeg).decode({picture.width, picture.height}) ==
+                expected_rgba(jpeg, gray.color).pixels)
+        << name;
+  }
 }
 
 // The decoder keeps 30 scans of a progressive frame, and passes over any after those.

@@ -16,6 +16,9 @@ enum class DcTest { kNone, kRange };
 
 template <int kHead, DcTest kTest>
 XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
+  constexpr bool kMayPair = kHead == kWholeBlock && kDecodesInPairs;
+  PairTrial& pairs = ji.entropy.pairs;
+  const bool in_pairs = kMayPair && pairs.taken();
   BitReader reader(ji);
   bool sound = true;
   for (const McuBlock& block : ji.scan.blocks()) {
@@ -24,13 +27,13 @@ XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
     if constexpr (kHead != kNothing) {
       Block* coefficients = *blocks++;
       coefficients[0] = dc;
-      k = kHead == kWholeBlock && kDecodesInPairs
-              ? decode_whole_ac(reader, *block.ac_table, coefficients)
-              : decode_ac(reader, *block.ac_table, k, kHead, coefficients);
+      k = in_pairs ? decode_whole_ac(reader, *block.ac_table, coefficients, pairs.misses())
+                   : decode_ac(reader, *block.ac_table, k, kHead, coefficients);
     }
     if constexpr (kTest == DcTest::kRange) sound &= is_sound_dc(dc);
     if constexpr (kHead != kWholeBlock) skip_ac(reader, *block.ac_table, k);
   }
+  if (kMayPair) pairs.count_blocks(ji.scan.blocks_in_mcu);
   return reader.finish() && sound;
 }
 

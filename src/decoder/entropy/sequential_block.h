@@ -43,8 +43,9 @@ XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t
 // decode_ac() over the whole block, two codes at a time where one look-up resolves both, which
 // roughly halves the chain of dependent look-ups that bounds a decode. The second code is taken
 // only where it still begins within the block; the first takes `lookup`'s path where the pair
-// table leaves it unresolved.
-XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, Block* block) {
+// table leaves it unresolved, which counts in `misses`.
+XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, Block* block,
+                                    uint32_t& misses) {
   const AcPair* const pairs = table.ac_pairs.data();
   if (!pairs) [[unlikely]]
     return decode_ac(reader, table, 1, kBlockSize - 1, block);
@@ -55,6 +56,7 @@ XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, 
     const AcPair pair = pairs[reader.look<DerivedTbl::kPairBits>()];
     const uint8_t* const first = position + pair.run();
     if (!pair.resolved() || first > last_with_second) [[unlikely]] {
+      ++misses;
       if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
       continue;
     }

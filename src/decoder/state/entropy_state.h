@@ -40,6 +40,42 @@ struct BitReadState {
   JpegInfo* ji = nullptr;
 };
 
+// Whether a sequential decode of whole blocks takes AC codes in pairs. They save time where one
+// look-up often resolves two codes. Where values are large, as at the highest qualities or in busy
+// parts of a photo, the pair table falls back on `lookup` at every other code and costs more than
+// it saves. So each run of blocks decides for the next by how often it fell back, and after a few
+// runs without pairs one run tries them again.
+class PairTrial {
+ public:
+  bool taken() const { return taken_; }
+  uint32_t& misses() { return misses_; }
+
+  void count_blocks(int count) {
+    blocks_ += count;
+    if (blocks_ < kRunBlocks) return;
+    if (taken_) {
+      taken_ = kMissesPerBlock * misses_ < blocks_;
+    } else {
+      taken_ = ++runs_without_ == kRetryAfterRuns;
+    }
+    if (taken_) runs_without_ = 0;
+    blocks_ = misses_ = 0;
+  }
+
+ private:
+  static constexpr uint32_t kRunBlocks = 2048;
+  static constexpr int kRetryAfterRuns = 4;
+  // Pairs are kept while the table falls back less than once in this many blocks. Photos at
+  // quality 90 fall back once in 4 to 8 blocks on the whole, and gain 5 to 10 per cent; one at
+  // quality 98, once a block, and takes 5 per cent longer with pairs throughout.
+  static constexpr uint32_t kMissesPerBlock = 4;
+
+  uint32_t blocks_ = 0;
+  uint32_t misses_ = 0;
+  int runs_without_ = 0;
+  bool taken_ = true;
+};
+
 struct EntropyState {
   BitReadState bits;
   // The bytes from `next` up to, but not including, `plain_end` can be shifted in a word at a time.
@@ -61,6 +97,8 @@ struct EntropyState {
   // The tables of the scan that is being set up, by table number.
   std::array<DerivedTbl*, kTableSlots> dc_derived{};
   std::array<DerivedTbl*, kTableSlots> ac_derived{};
+
+  PairTrial pairs;
 
   bool stopped() const { return unread_marker != 0 || input_ended; }
 };
