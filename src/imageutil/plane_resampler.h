@@ -59,10 +59,9 @@ struct ScaledPlane {
             Taps::quarters(from.width, to.width), Taps::quarters(from.height, to.height)};
   }
 
-  // Computes the samples of `strip` in output row `y`.
-  void resample_row(const ColumnStrip& strip, int32_t y, uint8_t* out) const {
-    const uint8_t* upper = source + rows.first[y] * stride;
-    const uint8_t* lower = source + rows.second[y] * stride;
+  // Computes the samples of `strip` in an output row from its two source rows.
+  void resample_row(const ColumnStrip& strip, const uint8_t* upper, const uint8_t* lower,
+                    uint8_t* out) const {
     constexpr int32_t kShortestRun = 64;
     for (int32_t n = 0; n < strip.width;) {
       if (const int32_t pairs = strip.pairs[n]; pairs >= kShortestRun) {
@@ -77,9 +76,9 @@ struct ScaledPlane {
   }
 
   // The same by the groups of a strip, which must have some.
-  void resample_row(std::span<const GatherGroup> groups, int32_t y, uint8_t* out) const {
-    sum_quarters(source + rows.first[y] * stride, source + rows.second[y] * stride, groups.data(),
-                 groups.size(), out);
+  void resample_row(std::span<const GatherGroup> groups, const uint8_t* upper, const uint8_t* lower,
+                    uint8_t* out) const {
+    sum_quarters(upper, lower, groups.data(), groups.size(), out);
   }
 
   // Stores the part `window` of the scaled plane; row_at(n) is where its row n goes.
@@ -87,28 +86,27 @@ struct ScaledPlane {
   void store(Rect window, RowAt row_at) const {
     if (const PairRuns pairs = pair_runs(window); pairs.count > 0) {
       // Without tables a row can be taken whole, which memory streams fastest.
-      for (int32_t n = 0; n < window.height; ++n) {
-        const uint8_t* upper = source + rows.first[window.y + n] * stride;
-        const uint8_t* lower = source + rows.second[window.y + n] * stride;
+      for_each_row_pair(window, [&](int32_t n, const uint8_t* upper, const uint8_t* lower) {
         for (const PairRun& run : std::span(pairs.runs.data(), pairs.count)) {
           halve_run(upper, lower, run.source_column, run.count,
                     row_at(n) + run.column * Sample::kBytes);
         }
-      }
+      });
       return;
     }
-    for_each_strip_row(window, row_at, [&](const auto& taps, int32_t, int32_t y, uint8_t* out) {
-      resample_row(taps, y, out);
-    });
+    for_each_strip_row(window, row_at,
+                       [&](const auto& taps, int32_t, const uint8_t* upper, const uint8_t* lower,
+                           uint8_t* out) { resample_row(taps, upper, lower, out); });
   }
 
   // The same, but adds to what the rows hold, byte by byte and modulo 256.
   template <class RowAt>
   void add(Rect window, RowAt row_at) const {
     for_each_strip_row(window, row_at,
-                       [&](const auto& taps, int32_t width, int32_t y, uint8_t* out) {
+                       [&](const auto& taps, int32_t width, const uint8_t* upper,
+                           const uint8_t* lower, uint8_t* out) {
                          std::array<uint8_t, ColumnStrip::kMaxWidth * Sample::kBytes> row;
-                         resample_row(taps, y, row.data());
+                         resample_row(taps, upper, lower, row.data());
                          for (size_t i = 0, bytes = width * Sample::kBytes; i < bytes; ++i)
                            out[i] += row[i];
                        });
@@ -182,16 +180,24 @@ struct ScaledPlane {
     }
   }
 
-  // Calls visit(taps, width, y, out) for each row of each strip of `window`, where the taps are the
-  // strip's ColumnStrip or its gather groups, which resample_row takes.
+  // Calls visit(n, upper, lower) for row n of `window`, with its two source rows.
+  template <class Visit>
+  void for_each_row_pair(Rect window, Visit visit) const {
+    rows.for_each(window.y, window.height, [&](int32_t n, int32_t upper, int32_t lower) {
+      visit(n, source + upper * stride, source + lower * stride);
+    });
+  }
+
+  // Calls visit(taps, width, upper, lower, out) for each row of each strip of `window`, where the
+  // taps are the strip's ColumnStrip or its gather groups, which resample_row takes.
   template <class RowAt, class Visit>
   void for_each_strip_row(Rect window, RowAt row_at, Visit visit) const {
     for_each_run(window.width, ColumnStrip::kMaxWidth, [&](int32_t x, int32_t width) {
       const ColumnStrip strip(columns, window.x + x, width);
       const auto each_row = [&](const auto& taps) {
-        for (int32_t n = 0; n < window.height; ++n) {
-          visit(taps, width, window.y + n, row_at(n) + x * Sample::kBytes);
-        }
+        for_each_row_pair(window, [&](int32_t n, const uint8_t* upper, const uint8_t* lower) {
+          visit(taps, width, upper, lower, row_at(n) + x * Sample::kBytes);
+        });
       };
       if constexpr (kResizeKernelsHandWritten && Sample::kBytewise) {
         // A packed source's stride is the bytes of its row, which a look-up may read.

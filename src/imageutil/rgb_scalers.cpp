@@ -204,10 +204,10 @@ struct Scaling {
   // Calls visit(upper, lower, out) for each output row, with its two source rows and its start.
   template <class Visit>
   void for_each_row(Visit visit) const {
-    const Taps rows = taps(src.size.height, size.height);
-    for (int32_t y = 0; y < size.height; ++y) {
-      visit(src.row(rows.first[y]), src.row(rows.second[y]), dst.row(y));
-    }
+    taps(src.size.height, size.height)
+        .for_each(0, size.height, [&](int32_t y, int32_t upper, int32_t lower) {
+          visit(src.row(upper), src.row(lower), dst.row(y));
+        });
   }
 
   // The kernel takes whole rows, one call each. Asking for the next rows ahead, chunk by chunk, was

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pixel/runs.h"
 #include "pixel/sample_positions.h"
 
 namespace xjpeg {
@@ -25,6 +26,20 @@ struct Taps {
 
   static constexpr Taps centre(int32_t source, int32_t output) {
     return {SamplePositions::centre(source, output), SamplePositions::centre(source, output)};
+  }
+
+  // Calls visit(n, first tap, second tap) for the outputs `start + n`, n below `count`. It divides
+  // a few times a batch rather than twice an output, which on armv7 is a call into libgcc each
+  // time.
+  template <class Visit>
+  void for_each(int32_t start, int32_t count, Visit visit) const {
+    constexpr int32_t kBatch = 64;
+    for_each_run(count, kBatch, [&](int32_t at, int32_t run) {
+      std::array<int32_t, kBatch> firsts, seconds;
+      first.for_each(start + at, run, [&](int32_t n, int32_t tap) { firsts[n] = tap; });
+      second.for_each(start + at, run, [&](int32_t n, int32_t tap) { seconds[n] = tap; });
+      for (int32_t n = 0; n < run; ++n) visit(at + n, firsts[n], seconds[n]);
+    });
   }
 };
 
