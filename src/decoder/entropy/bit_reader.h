@@ -104,10 +104,7 @@ class BitReader {
   template <bool kRefill = true>
   XJPEG_INLINE Code decode(const DerivedTbl& table) {
     const Code code = table.lookup[look<DerivedTbl::kLookupBits, kRefill>()];
-    // Every code that the table resolves has bits, with a value or without. On x86 a test of them
-    // alone spares the DC differences of 0, a third of them in a photo, a branch that is hard to
-    // predict; on ARM, counted in instructions, the AC codes' second test of the value costs more.
-    if (!kX86 && code.has_value()) [[likely]]
+    if (code.has_value()) [[likely]]
       return code;
     if (code.total_bits() != 0) [[likely]]
       return code;
