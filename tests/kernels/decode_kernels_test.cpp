@@ -112,32 +112,39 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
 
 #ifdef XJPEG_KERNELS_X86
 // The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
-// for any such block, even where dequantising wraps or the passes saturate, and leaves every other
-// block to that kernel.
+// for any such block that it takes, even where dequantising wraps or the passes saturate, and
+// leaves every other block to that kernel: those with a coefficient outside the corner, and those
+// with nothing below their first row, which that kernel shifts in 16 bits.
 TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
   if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
   Random random;
-  for (int trial = 0; trial < 3000; ++trial) {
+  for (int trial = 0; trial < 6000; ++trial) {
     QuantTable quantisers;
-    for (uint16_t& step : quantisers) step = random.between(1, 1 + trial % 40);
+    for (uint16_t& step : quantisers) step = random.between(1, trial % 5 ? 1 + trial % 40 : 255);
     MultiplierTable table;
     build_idct_table(DORVJ_DoIdct_islow, quantisers, table);
     const int largest = std::array{40, 300, 2047, INT16_MAX}[trial % 4];
     const bool dequantised_fits = trial % 3 != 0;
+    // Nothing, a third, two thirds or all of the corner's rows below the first.
+    const int rows_below = trial / 4 % 4;
+    const int density = std::array{1, 3, 6}[trial / 16 % 3];
     alignas(kVectorBytes) int16_t coef[kBlockSize] = {};
     for (int k = 0; k < kBlockSize; ++k) {
-      if (k % kBlockSide >= 4 || k / kBlockSide >= 4 || random.between(0, 2) == 0) continue;
+      const int u = k % kBlockSide, v = k / kBlockSide;
+      if (u >= 4 || v > rows_below || random.between(0, 5) >= density) continue;
       const int value = random.between(-largest, largest);
       coef[k] = static_cast<int16_t>(dequantised_fits ? value / quantisers[k] : value);
     }
     const bool outside = trial % 10 == 0;
     if (outside) coef[random.between(0, kBlockSize - 1) | 4] = 1;  // column 4 or more
+    const bool below_first = std::any_of(coef + kBlockSide, coef + 4 * kBlockSide,
+                                         [](int16_t term) { return term != 0; });
     const Bytes expected = run(jsimd_idct_islow_avx2, table, coef);
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
-    ASSERT_EQ(corner_idct(&table, coef, rows, 3), !outside) << "trial " << trial;
-    if (outside) continue;
+    ASSERT_EQ(corner_idct(&table, coef, rows, 3), !outside && below_first) << "trial " << trial;
+    if (outside || !below_first) continue;
     ASSERT_EQ(samples, expected) << "trial " << trial;
   }
 }

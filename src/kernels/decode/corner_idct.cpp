@@ -1,7 +1,7 @@
 // Both passes take four inputs, so each output of a pass is two multiply-adds of pairs of 16-bit
 // inputs: the eight-point transform's constants, summed where its inputs 4 to 7 are zero. The sums
 // are exact, and the dequantising and the packs between and after the passes wrap and saturate as
-// libjpeg-turbo's kernels do, so the bytes are theirs for any coefficients.
+// libjpeg-turbo's kernels do, so the bytes are theirs for any coefficients of the blocks it takes.
 #include "kernels/decode/corner_idct.h"
 
 #ifdef XJPEG_KERNELS_X86
@@ -54,16 +54,21 @@ XJPEG_AVX2 bool outside_is_zero(const int16_t* coef) {
 }
 
 // Loads rows 0 to 3 of the corner, dequantised in 16 bits as libjpeg-turbo's kernels do, as pairs
-// for the first pass: (x0, x2) of columns 0 to 3 in each half of x0x2, and (x1, x3) in x1x3.
-XJPEG_AVX2 void load_corner(const int16_t* coef, const int16_t* multipliers, __m256i& x0x2,
+// for the first pass: (x0, x2) of columns 0 to 3 in each half of x0x2, and (x1, x3) in x1x3. False
+// for a block with nothing below its first row: those kernels shift such a block's first row into
+// place in 16 bits, which wraps where ours saturates, so it is theirs to transform.
+XJPEG_AVX2 bool load_corner(const int16_t* coef, const int16_t* multipliers, __m256i& x0x2,
                             __m256i& x1x3) {
   __m128i row[kCorner];
+  __m128i below_first = _mm_setzero_si128();
   for (int v = 0; v < kCorner; ++v) {
-    row[v] = _mm_mullo_epi16(load_quarter_row(coef + v * kBlockSide),
-                             load_quarter_row(multipliers + v * kBlockSide));
+    const __m128i terms = load_quarter_row(coef + v * kBlockSide);
+    if (v > 0) below_first = _mm_or_si128(below_first, terms);
+    row[v] = _mm_mullo_epi16(terms, load_quarter_row(multipliers + v * kBlockSide));
   }
   x0x2 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(row[0], row[2]));
   x1x3 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(row[1], row[3]));
+  return !_mm_testz_si128(below_first, below_first);
 }
 
 XJPEG_AVX2 __m256i first_descaled(__m256i value) { return _mm256_srai_epi32(value, kFirstDrop); }
@@ -140,9 +145,11 @@ XJPEG_AVX2 void second_pass(__m256i w0w2, __m256i w1w3, uint8_t* const* rows, ui
 
 __attribute__((target("avx2"))) bool corner_idct_avx2(const void* table, const int16_t* coef,
                                                       uint8_t* const* rows, uint32_t column) {
-  if (!outside_is_zero(coef)) return false;
   __m256i x0x2, x1x3, w0w2, w1w3;
-  load_corner(coef, static_cast<const int16_t*>(table), x0x2, x1x3);
+  if (!outside_is_zero(coef) ||
+      !load_corner(coef, static_cast<const int16_t*>(table), x0x2, x1x3)) {
+    return false;
+  }
   first_pass(x0x2, x1x3, w0w2, w1w3);
   second_pass(w0w2, w1w3, rows, column);
   return true;

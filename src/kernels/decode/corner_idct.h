@@ -12,8 +12,8 @@
 namespace xjpeg {
 
 // Writes the block, byte for byte as libjpeg-turbo's accurate kernels would, and returns true when
-// every coefficient outside the corner is zero and the processor has AVX2. Otherwise it writes
-// nothing and returns false. The arguments are those of a BlockIdct.
+// every coefficient outside the corner is zero, some lies below its first row, and the processor
+// has AVX2. Otherwise it writes nothing and returns false. The arguments are those of a BlockIdct.
 bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column);
 
 }  // namespace xjpeg
