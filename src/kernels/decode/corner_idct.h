@@ -1,6 +1,7 @@
-// The accurate inverse DCT of a block whose coefficients all lie in its 4x4 corner: three in five
-// of the blocks of a photo at quality 90. Both of its passes take four inputs instead of eight,
-// and on x86 it costs about half of libjpeg-turbo's AVX2 kernel, which transforms all 64.
+// The accurate inverse DCT of a block whose coefficients all lie in its 4x4 corner, and not all in
+// its first row: more than half of the blocks of a photo at quality 90. Both of its passes take
+// four inputs instead of eight, and on x86 it costs about half of libjpeg-turbo's AVX2 kernel,
+// which transforms all 64.
 #pragma once
 
 #include <cstdint>
