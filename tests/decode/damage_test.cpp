@@ -285,21 +285,19 @@ TEST(Damage, AFailedReadIsNeverTolerated) {
   TOVEKDORV_DestroyDecInfo(info);
 }
 
-// The full size takes a DC term out of range, so every size takes it too, from every input. A large
-// input in memory or in a file would have its eighth made from the records of the chunk scanners,
-// which hold any term.
-TEST(Damage, ADcTermOutOfRangeGetsOneVerdictAtEverySizeAndFromEveryInput) {
+// A DC term that 8-bit samples cannot give is taken at full size, but fails the DC-only sizes. The
+// picture is too small for the chunk scanners, whose records hold any term.
+TEST(Damage, ADcTermOutOfRangeFailsTheEighthAndBelowFromEveryInput) {
   const DcTerm terms[] = {{19, 3, 1000}, {20, 3, kMaxDcValue + 53}, {21, 3, 1000}};
   const Bytes jpeg = with_dc_terms(make_jpeg({.width = 256, .height = 256}), terms);
-  const Bytes eighth = reference_decode(jpeg, {.scale_eighths = 1}).pixels;
   for (const InputKind input : kInputKinds) {
     const auto decode = [&](Size size) {
       return Record(jpeg, XJPEG_RGBA8888, 0, input).decode(size);
     };
     const int kind = static_cast<int>(input);
-    EXPECT_TRUE(decode({32, 32}) == eighth) << kind;
-    for (const Size size : {Size{256, 256}, Size{16, 16}, Size{8, 8}}) {
-      EXPECT_TRUE(decode(size)) << kind << " at " << size.width;
+    EXPECT_TRUE(decode({256, 256})) << kind;
+    for (const Size size : {Size{32, 32}, Size{16, 16}, Size{8, 8}}) {
+      EXPECT_FALSE(decode(size)) << kind << " at " << size.width;
     }
   }
 }

@@ -127,21 +127,20 @@ TEST(Region, HasMapsForThirtyScansOfTallComponents) {
               crop(expected_rgba(jpeg, options.color).pixels, 150, 4, rect));
 }
 
-// A DC term out of range is taken as the full size takes it, by the whole eighth and by a tile
-// that enters its rows from the map at that term or passes over it.
+// Only the MCU that a tile enters from the map takes any DC term; the plain eighth, and a tile that
+// passes over the term, test it.
 TEST(Region, AnEighthEntersARowAtAnyDcTerm) {
   const DcTerm terms[] = {{15, 1, 1000}, {16, 1, kMaxDcValue + 53}, {17, 1, 1000}};
   const Bytes jpeg = with_dc_terms(make_jpeg({.width = 256, .height = 256}), terms);
   const Size eighth{32, 32};
-  const Bytes expected = reference_decode(jpeg, {.scale_eighths = 1}).pixels;
   ASSERT_TRUE(Record(jpeg).decode({256, 256}));
-  EXPECT_TRUE(Record(jpeg).decode(eighth) == expected);
+  EXPECT_FALSE(Record(jpeg).decode(eighth));
   const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
   ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
-  for (const Rect rect : {Rect{16, 0, 16, 2}, Rect{8, 0, 16, 2}}) {
-    EXPECT_TRUE(record.decode_region(eighth, rect, 8) == crop(expected, eighth.width, 4, rect))
-        << rect.x;
-  }
+  const Rect entering{16, 0, 16, 2};
+  EXPECT_TRUE(record.decode_region(eighth, entering, 8) ==
+              crop(reference_decode(jpeg, {.scale_eighths = 1}).pixels, eighth.width, 4, entering));
+  EXPECT_FALSE(record.decode_region(eighth, Rect{8, 0, 16, 2}, 8));
 }
 
 TEST(Region, ClipsAtThePicturesEdgeAndRefusesWhatLiesOutside) {

@@ -127,7 +127,7 @@ TEST(Chunks, TreatDamageAsThePlainLoopDoes) {
     EXPECT_TRUE(Record(file).decode(kEighth) == expected) << &file - damaged.data();
     failures += !expected;
   }
-  // Noise drives DC terms out of range, which the chunks take as the plain loop does.
+  // The plain loop fails on a DC term out of range, but the chunks take any: here those of noise.
   for (const Bytes& file : noisy) {
     const auto expected = in_plain_loop(file, kEighth);
     const auto chunked = Record(file).decode(kEighth);

@@ -46,11 +46,12 @@ DecodeStatus DORVJ_RegionDecodeSingleiMcuResize4to1(JpegInfo* ji, SampleRows* li
 }
 
 DecodeStatus DORVJ_RegionDecodeSingleiMcuResize8to1(JpegInfo* ji, SampleRows* lists) {
-  return transform_imcu_row(*ji, lists, {decode_dc_terms, DORVJ_DecodeMcu_8to1Region});
+  return transform_imcu_row(*ji, lists, {DORVJ_DecodeMcu_8to1, DORVJ_DecodeMcu_8to1Region});
 }
 
 DecodeStatus DORVJ_RegionDecodeSingleiMcuResizeMore16(JpegInfo* ji, SampleRows* lists) {
-  return pool_strip(*ji, lists, {decode_dc_terms, DORVJ_DecodeMcu_8to1Region}, Pooling::kByPlace);
+  return pool_strip(*ji, lists, {DORVJ_DecodeMcu_8to1, DORVJ_DecodeMcu_8to1Region},
+                    Pooling::kByPlace);
 }
 
 }  // namespace xjpeg

@@ -58,13 +58,12 @@ DecodeStatus decode_sixteenth(JpegInfo* ji, SampleRows* lists) {
 
 }  // namespace
 
-// Below 1/4 a DC term out of range is taken as it comes, as the full size and the decode from the
-// chunk scanners' records take it: damage then gets one verdict at every size and whether or not
-// the input can be read on several threads.
+// Below 1/4 the plain decoder refuses a DC term that 8-bit samples cannot give, which only damage
+// makes; the decoder that may take the chunk scanners' records takes any term.
 McuDecodeFn scaled_mcu_decoder(const JpegInfo& ji) {
   switch (ji.geometry.scale.block_samples()) {
     case 1:
-      return ji.dual.records.empty() ? decode_dc_terms : DORVJ_DecodeMcu_8to1_dual;
+      return ji.dual.records.empty() ? DORVJ_DecodeMcu_8to1 : DORVJ_DecodeMcu_8to1_dual;
     case 2:
       return DORVJ_DecodeMcu_4to1;
     case kBlockSide:
