@@ -22,9 +22,10 @@
  * At 1/8 and below, a large sequential file without restart markers is read on four threads. The
  * record's progress check may then be called on any of them, but never on two at once.
  *
- * Returns 1 or 0. A request that cannot be set up leaves its reason in gTOVEKDORV_Error, also when
- * the record, its buffer or a side of the size is missing; data that fails later sets no code, and
- * neither does a cancel but in the case that error.h names. */
+ * Returns 1 or 0. The call clears gTOVEKDORV_Error, and a request that cannot be set up or that
+ * runs out of memory leaves its reason there. A missing record, input, buffer or side of the size
+ * sets no code; nor do data that fail later, invalid progression parameters and a cancel, but in
+ * the case that error.h names. */
 XJPEG_API int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height);
 
 /* The same bytes as TOVEKDORV_DecodeJPEG, on several threads where that pays. `sample_size` is the

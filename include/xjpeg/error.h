@@ -9,12 +9,16 @@
 typedef int32_t DecodeError;
 enum {
   XJPEG_ERROR_NONE = 0,
-  XJPEG_ERROR_NULL_ARGUMENT = 1, /* a record, its input, a buffer or a size is missing */
-  /* The decode cannot be set up or fails. Memory that runs out while a decode is set up is
-   * reported with this code too. */
+  /* The header queries and TOVEKDORV_DestroyDecInfo were given no record, or one without input. */
+  XJPEG_ERROR_NULL_ARGUMENT = 1,
+  /* The decode cannot be set up: its header, size or format is refused, or a scan cannot be
+   * begun. */
   XJPEG_ERROR_DECODE_FAILED = 2,
-  /* No memory for a record, the input's window or a row of coefficients. A progressive picture
-   * decoded whole at 1/8 from its first scan also reports this code when it is cancelled. */
+  /* Memory ran out. The record makers, the header queries, TOVEKDORV_DecodeJPEG,
+   * TOVEKDORV_ScanHuffmanInfo and TOVEKDORV_PrepareJPEGIter report it whenever a refused allocation
+   * made them fail; the other entry points leave what the calls that they make left. A progressive
+   * picture decoded whole at 1/8 from its first scan also reports this code when it is cancelled.
+   */
   XJPEG_ERROR_OUT_OF_MEMORY = 4,
   XJPEG_ERROR_NOT_JPEG = 5,
   XJPEG_ERROR_UNSUPPORTED_INPUT = 11,

@@ -302,23 +302,34 @@ TEST(Damage, ADcTermOutOfRangeFailsTheEighthAndBelowFromEveryInput) {
   }
 }
 
-// Whatever ends a decode early, the error word says that it failed. Destroying the record would
-// clear the word, so each record outlives its check.
-TEST(Damage, AFailedDecodeLeavesAReason) {
+// Only a set-up that fails, or memory that runs out, leaves a code: what ends a decode later leaves
+// the word as the call's start cleared it. Destroying the record would clear the word too, so each
+// record outlives its check.
+TEST(Damage, AFailureAfterTheSetUpLeavesNoCode) {
   const Bytes jpeg = make_jpeg();
+  const Bytes progressive = make_jpeg({.progressive = true});
+  const auto stop = [](DecInfo*, uint32_t) -> uint32_t { return 0; };
+  const auto cancel = [](DecInfo* info, uint32_t) -> uint32_t {
+    info->cancel = XJPEG_CANCELLED;
+    return 1;
+  };
   const struct {
     const char* name;
     Bytes file;
     DecCheckFn check;
-  } cases[] = {{"cut in half", truncated(jpeg, jpeg.size() / 2), nullptr},
-               {"stopped", jpeg, [](DecInfo*, uint32_t) -> uint32_t { return 0; }}};
+  } cases[] = {{"cut in its first half", truncated(jpeg, jpeg.size() / 2), nullptr},
+               {"stopped by the progress check", jpeg, stop},
+               {"cancelled", jpeg, cancel},
+               {"a band past the block", patched(progressive, kSos, 8, 64, 1), nullptr},
+               {"a band that ends before it starts", patched(progressive, kSos, 8, 0, 1), nullptr}};
   for (const auto& [name, file, check] : cases) {
     for (const InputKind input : kInputKinds) {
       for (const Size size : {kSize, Size{8, 6}}) {
         const Record record(file, XJPEG_RGBA8888, 0, input);
         record->check_fn = check;
+        gTOVEKDORV_Error = XJPEG_ERROR_NOT_JPEG;  // to be cleared
         EXPECT_FALSE(record.decode(size));
-        EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED)
+        EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_NONE)
             << name << ", input " << static_cast<int>(input) << ", at " << size.width;
       }
     }

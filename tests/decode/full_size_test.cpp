@@ -227,7 +227,8 @@ TEST(FullSize, RefusesFormatsThatNothingStores) {
   EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED);
 }
 
-TEST(FullSize, NamesAMissingArgumentAsTheReason) {
+// A missing argument is refused without a code, once the word left by an earlier call is cleared.
+TEST(FullSize, RefusesAMissingArgumentWithoutACode) {
   const Record record(make_jpeg());
   Bytes out(64 * 48 * 4);
   const struct {
@@ -237,10 +238,12 @@ TEST(FullSize, NamesAMissingArgumentAsTheReason) {
   } cases[] = {{nullptr, out.data(), {64, 48}},
                {record.get(), nullptr, {64, 48}},
                {record.get(), out.data(), {0, 48}},
+               {record.get(), out.data(), {64, 0}},
                {record.get(), out.data(), {64, -1}}};
   for (const auto& [info, pixels, size] : cases) {
+    gTOVEKDORV_Error = XJPEG_ERROR_NOT_JPEG;
     EXPECT_EQ(TOVEKDORV_DecodeJPEG(info, pixels, size.width, size.height), 0);
-    EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_NULL_ARGUMENT) << size.width << " x " << size.height;
+    EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_NONE) << size.width << " x " << size.height;
   }
 }
 

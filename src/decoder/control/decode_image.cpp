@@ -100,18 +100,11 @@ bool decode_jpeg(DecInfo* info, uint8_t* out, int32_t width, int32_t height) {
 int32_t TOVEKDORV_DecodeJPEG(DecInfo* info, uint8_t* out, int32_t width, int32_t height) {
   using namespace xjpeg;
   clear_decode_error();
-  if (!info || !info->io || !out || width <= 0 || height <= 0) {
-    set_decode_error(XJPEG_ERROR_NULL_ARGUMENT);
-    return 0;
-  }
+  // A request without its record, input, buffer or size is refused without a code, as callers
+  // have always seen it; so are damaged data and a stop once the rows have begun.
+  if (!info || !info->io || !out || width <= 0 || height <= 0) return 0;
   const AllocationWatch watch;
   if (decode_jpeg(info, out, width, height)) return 1;
-  if (watch.saw_refusal()) {
-    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
-  } else if (load_shared(gTOVEKDORV_Error) == XJPEG_ERROR_NONE) {
-    // Damaged data, a failed read, a cancel or a progress check that stopped the rows: the caller
-    // still learns that the picture is not there.
-    set_decode_error(XJPEG_ERROR_DECODE_FAILED);
-  }
+  if (watch.saw_refusal()) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
   return 0;
 }

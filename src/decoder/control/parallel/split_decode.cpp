@@ -105,17 +105,13 @@ uint32_t SplitDecode::check(DecInfo* band, uint32_t rows_written) {
   return !split.stopped_;
 }
 
-// Every band that starts clears the error word, so a reason has to be put aside at once. A band
-// that was only stopped, or met damage, reports a failed decode, which gives way to a more telling
-// reason of another band, such as a lack of memory.
+// Every band that starts clears the error word, so a reason has to be put aside at once.
 void SplitDecode::fail(DecInfo& master) {
   const DecodeError error = load_shared(gTOVEKDORV_Error);
   store_shared(master.par_result, 0);
   if (SplitDecode* split = split_of(master)) {
     MutexLock lock(split->mutex_);
-    if (split->error_ == XJPEG_ERROR_NONE || split->error_ == XJPEG_ERROR_DECODE_FAILED) {
-      split->error_ = error;
-    }
+    if (split->error_ == XJPEG_ERROR_NONE) split->error_ = error;
   }
 }
 
