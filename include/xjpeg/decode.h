@@ -39,8 +39,8 @@ XJPEG_API int32_t TOVEKDORV_PDecodeJPEG(DecInfo* info, uint8_t* out, int32_t wid
                                         int32_t sample_size);
 
 /* The two band decoders that TOVEKDORV_PDecodeJPEG falls back on: about four bands for a file with
- * restart markers, two for any other. XJPEG_GRAY8 is decoded on the calling thread alone. Return 1
- * or 0. */
+ * restart markers, two for any other. They refuse XJPEG_GRAY8, which cannot be cut into bands, but
+ * the first decodes a picture of fewer than 4 rows whole in any format. Return 1 or 0. */
 XJPEG_API int32_t TOVEKDORV_PDecodeJPEG_RST(DecInfo* info, uint8_t* out, int32_t width,
                                             int32_t height, int32_t sample_size);
 XJPEG_API int32_t TOVEKDORV_PDecodeJPEG_No_RST(DecInfo* info, uint8_t* out, int32_t width,

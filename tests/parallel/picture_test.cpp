@@ -209,18 +209,30 @@ TEST(Parallel, WhatCannotBeSplitStaysOnTheCallingThread) {
   EXPECT_EQ(wants_points->mid_point_state, XJPEG_MID_POINTS_COMPLETE);
 }
 
-TEST(Parallel, BandFormsTakeAnyHeightAndGreyOnTheCallingThread) {
-  for (const auto form : {TOVEKDORV_PDecodeJPEG_RST, TOVEKDORV_PDecodeJPEG_No_RST}) {
+// Grey has no band address: both forms refuse it, but for a picture too low to be cut into
+// quarters, which the form for restart markers decodes whole.
+TEST(Parallel, BandFormsTakeAnyHeightButRefuseGrey) {
+  const struct {
+    const char* name;
+    decltype(TOVEKDORV_PDecodeJPEG_RST)* decode;
+    int lowest_refused;
+  } forms[] = {{"restart bands", TOVEKDORV_PDecodeJPEG_RST, 4},
+               {"two bands", TOVEKDORV_PDecodeJPEG_No_RST, 1}};
+  for (const auto& [name, form, lowest_refused] : forms) {
     const auto decode = [&](const Record& record, Size size) {
       return record.into(
           size, [&](uint8_t* out) { return form(record.get(), out, size.width, size.height, 1); });
     };
     for (const int height : {3, 9, 35, 67}) {  // 35 rows make five bands
       const Record record(make_jpeg({.height = height, .restart_interval = 4}), XJPEG_NV21);
-      EXPECT_TRUE(decode(record, {64, height}) == record.decode({64, height})) << height;
+      EXPECT_TRUE(decode(record, {64, height}) == record.decode({64, height})) << name << height;
+      const Record grey(make_jpeg({.height = height, .restart_interval = 4}), XJPEG_GRAY8);
+      const auto pixels = decode(grey, {64, height});
+      EXPECT_TRUE(height < lowest_refused ? pixels == grey.decode({64, height}) : !pixels)
+          << name << ", grey of " << height << " rows";
     }
     const Record grey(restart_file(), XJPEG_GRAY8);
-    EXPECT_EQ(count_threads([&] { EXPECT_TRUE(decode(grey, kHalf) == grey.decode(kHalf)); }), 0);
+    EXPECT_EQ(count_threads([&] { EXPECT_FALSE(decode(grey, kHalf)) << name; }), 0);
   }
 }
 

@@ -73,6 +73,7 @@ struct BandForm {
   int cannot_open;
   int no_path_record;
   int no_memory_record;
+  int32_t fewest_band_rows;  // below this a picture is decoded whole without a look at its format
 };
 
 BandHeights quarters(const Survey& survey) {
@@ -85,8 +86,9 @@ BandHeights three_fifths(const Survey& survey) {
   return {round_down(survey.rows() * 3 / 5, kBandAlignment)};
 }
 
-constexpr BandForm kRestartForm{"TOVEKDORV_PDecodeJPEG_RST", quarters, 2866, 2874, 0};
-constexpr BandForm kTwoBandForm{"TOVEKDORV_PDecodeJPEG_No_RST", three_fifths, 3181, 3190, 3233};
+constexpr BandForm kRestartForm{
+    "TOVEKDORV_PDecodeJPEG_RST", quarters, 2866, 2874, 0, kRestartBands};
+constexpr BandForm kTwoBandForm{"TOVEKDORV_PDecodeJPEG_No_RST", three_fifths, 3181, 3190, 3233, 0};
 
 void log_missing_record(const BandForm& form, const IoRecord& io) {
   int cause = io.type == XJPEG_IO_PATH ? form.no_path_record : form.no_memory_record;
@@ -94,11 +96,16 @@ void log_missing_record(const BandForm& form, const IoRecord& io) {
   if (cause) log_info(kStatTag, "[%s:%d]", form.name, cause);
 }
 
+// Grey output has no band address, so a form refuses it wherever it would cut the rows into bands.
+bool refuses_format(const BandForm& form, const DecInfo& info, Size size) {
+  const int32_t rows = info.rect_h ? info.rect_h : size.height;
+  return info.out_format == XJPEG_GRAY8 && rows >= form.fewest_band_rows;
+}
+
 int32_t decode_picture(const BandForm& form, DecInfo* info, uint8_t* out, Size size,
                        int32_t sample_size) {
-  if (!info || !out) return 0;
+  if (!info || !out || refuses_format(form, *info, size)) return 0;
   const SplitRequest request{*info, out, size, std::max(sample_size, 1)};
-  // Grey output has no band address, so it is decoded on the calling thread.
   const auto found = info->out_format == XJPEG_GRAY8 ? std::nullopt : survey(request);
   const BandHeights heights = found ? form.choose_heights(*found) : BandHeights{0};
   if (heights.first > 0) {
