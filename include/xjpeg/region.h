@@ -17,7 +17,8 @@ XJPEG_API int32_t TOVEKDORV_ScanHuffmanInfo(DecInfo* info);
  * picture's size divided by `sample_size` (1 to 64), into a buffer of w x h pixels. What lies
  * beyond the picture is not written, and a rectangle wholly outside it is refused. Several threads
  * may call this at once on a record over a path or memory. A cancel of the record ends the tile
- * under way, or else the next one, and no more. Returns 1 or 0. */
+ * under way, or else the next one, and no more. A record whose map has not been built is refused
+ * and left as it was. Returns 1 or 0. */
 XJPEG_API int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width,
                                          int32_t out_height, int32_t x, int32_t y, int32_t w,
                                          int32_t h, int32_t sample_size);
@@ -27,10 +28,11 @@ XJPEG_API int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t ou
 XJPEG_API int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_width,
                                              int32_t out_height);
 
-/* The same bytes as TOVEKDORV_DecodeRegion, from two threads: TOVEKDORV_PDecodeRegion gives each
- * one half (TOVEKDORV_PDecodeRegionBase does so for a child), TOVEKDORV_P2DecodeRegion lets both
- * take bands from a list. XJPEG_GRAY8 and XJPEG_YUYV, which cannot be cut into bands, and low
- * rectangles are decoded on the calling thread alone. */
+/* The same bytes as TOVEKDORV_DecodeRegion, from two threads, and the same refusal of a record
+ * without a map: TOVEKDORV_PDecodeRegion gives each one half (TOVEKDORV_PDecodeRegionBase does so
+ * for a child), TOVEKDORV_P2DecodeRegion lets both take bands from a list. XJPEG_GRAY8 and
+ * XJPEG_YUYV, which cannot be cut into bands, and low rectangles are decoded on the calling thread
+ * alone. */
 XJPEG_API int32_t TOVEKDORV_PDecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width,
                                           int32_t out_height, int32_t x, int32_t y, int32_t w,
                                           int32_t h, int32_t sample_size);

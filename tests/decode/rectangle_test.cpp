@@ -188,38 +188,71 @@ constexpr Canceller kCancellers[] = {
 
 using TileDecoder = decltype(TOVEKDORV_DecodeRegion);
 
-// It ends the tile under way, or the next one if none is, and the tiles after that decode, whether
-// the tiles come from a map or each from the file. The rectangle spans several strips, between
-// which the word is tested, and is tall enough for the threaded forms to split.
+constexpr TileDecoder* kTileDecoders[] = {TOVEKDORV_DecodeRegion, TOVEKDORV_PDecodeRegion,
+                                          TOVEKDORV_P2DecodeRegion};
+
+// The rectangle spans several strips, between which the cancel word is tested, and is tall enough
+// for the threaded forms to split.
+constexpr Size kTiled{64, 160};
+constexpr Rect kTile{5, 3, 40, 120};
+
+std::optional<Bytes> tile_by(const Record& record, TileDecoder* decode) {
+  return record.into(kTile.size(), [&](uint8_t* out) {
+    return decode(record.get(), out, kTiled.width, kTiled.height, kTile.x, kTile.y, kTile.width,
+                  kTile.height, 1);
+  });
+}
+
+// Neither a record without the option nor one whose map was never built gives a tile, from any
+// form, and each is left as it was: it builds its map, then gives tiles and the whole picture.
+TEST(Region, ARecordWithoutAMapGivesNoTileAndStaysUsable) {
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_jpeg({.width = kTiled.width,
+                                  .height = kTiled.height,
+                                  .sampling = k420,
+                                  .progressive = progressive});
+    const Bytes whole = expected_rgba(jpeg, FixtureColor::kYCbCr).pixels;
+    for (const DecOption option : {DecOption{0}, DecOption{XJPEG_OPTION_REGION_MAP}}) {
+      SCOPED_TRACE(::testing::Message() << "progressive " << progressive << ", option " << option);
+      const Record record(jpeg, XJPEG_RGBA8888, option);
+      for (TileDecoder* decode : kTileDecoders) EXPECT_FALSE(tile_by(record, decode));
+      const DecInfoPtr child(TOVEKDORV_CreateRegionDecoderInstance(record.get(), kTile.x, kTile.y,
+                                                                   kTile.width, kTile.height, 1));
+      EXPECT_FALSE(record.into(kTile.size(), [&](uint8_t* out) {
+        return TOVEKDORV_DecodeRegionBase(child.get(), out, kTiled.width, kTiled.height);
+      }));
+      EXPECT_EQ(record->kept_jpeg_info, nullptr);
+
+      TOVEKDORV_SetDecOption(record.get(), XJPEG_OPTION_REGION_MAP);
+      ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+      for (TileDecoder* decode : kTileDecoders) {
+        EXPECT_TRUE(tile_by(record, decode) == crop(whole, kTiled.width, 4, kTile));
+      }
+      EXPECT_TRUE(record.decode(kTiled) == whole);
+    }
+  }
+}
+
+// It ends the tile under way, or the next one if none is, and the tiles after that decode.
 TEST(Region, ACancelEndsOneTile) {
   static Canceller cancel_while_decoding;
-  const Size size{64, 160};
-  const Rect rect{5, 3, 40, 120};
-  for (const auto& [progressive, mapped] :
-       {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+  const Size size = kTiled;
+  const Rect rect = kTile;
+  for (const bool progressive : {false, true}) {
     const Bytes jpeg = make_jpeg(
         {.width = size.width, .height = size.height, .sampling = k420, .progressive = progressive});
     const Bytes expected = crop(expected_rgba(jpeg, FixtureColor::kYCbCr).pixels, 64, 4, rect);
-    const Record record(jpeg, XJPEG_RGBA8888, mapped ? XJPEG_OPTION_REGION_MAP : 0);
-    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), mapped ? 1 : 0);
-    const auto tile_by = [&](TileDecoder* decode) {
-      return record.into(rect.size(), [&](uint8_t* out) {
-        return decode(record.get(), out, size.width, size.height, rect.x, rect.y, rect.width,
-                      rect.height, 1);
-      });
-    };
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
     for (const Canceller& cancel : kCancellers) {
-      if (mapped) {
+      cancel(*record.get());
+      EXPECT_FALSE(record.decode(size)) << "the whole picture from the map";
+      for (TileDecoder* decode : kTileDecoders) {
+        SCOPED_TRACE(::testing::Message()
+                     << "progressive " << progressive << ", canceller " << &cancel - kCancellers);
         cancel(*record.get());
-        EXPECT_FALSE(record.decode(size)) << "the whole picture from the map";
-      }
-      for (TileDecoder* decode :
-           {TOVEKDORV_DecodeRegion, TOVEKDORV_PDecodeRegion, TOVEKDORV_P2DecodeRegion}) {
-        SCOPED_TRACE(::testing::Message() << "progressive " << progressive << ", mapped " << mapped
-                                          << ", canceller " << &cancel - kCancellers);
-        cancel(*record.get());
-        EXPECT_FALSE(tile_by(decode)) << "the next tile";
-        EXPECT_TRUE(tile_by(decode) == expected);
+        EXPECT_FALSE(tile_by(record, decode)) << "the next tile";
+        EXPECT_TRUE(tile_by(record, decode) == expected);
       }
 
       const DecInfoPtr tile(TOVEKDORV_CreateRegionDecoderInstance(record.get(), rect.x, rect.y,
@@ -232,7 +265,7 @@ TEST(Region, ACancelEndsOneTile) {
       EXPECT_FALSE(record.into(rect.size(), [&](uint8_t* out) {
         return TOVEKDORV_DecodeRegionBase(tile.get(), out, size.width, size.height);
       })) << "the tile under way";
-      EXPECT_TRUE(tile_by(TOVEKDORV_DecodeRegion) == expected);
+      EXPECT_TRUE(tile_by(record, TOVEKDORV_DecodeRegion) == expected);
     }
   }
 }

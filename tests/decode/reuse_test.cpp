@@ -1,6 +1,7 @@
 // One record through many kinds of decode: none may be misled by what another has left in it.
 #include <gtest/gtest.h>
 
+#include "decoder/control/region/map_build.h"
 #include "decoder/frontend/dec_record.h"
 #include "support/decoding.h"
 
@@ -29,8 +30,11 @@ void decode_in_any_order(const Bytes& jpeg, InputKind kind, Random& random) {
       case 1:
         ASSERT_TRUE(record.decode(kQuarter) == quarter);
         break;
-      case 2:
-        ASSERT_TRUE(record.decode_region(kSize, kTile, 1) == crop(whole, kSize.width, 4, kTile));
+      case 2:  // tiles come from a map only
+        ASSERT_TRUE(record.decode_region(kSize, kTile, 1) ==
+                    (has_region_map(*record.get())
+                         ? std::optional(crop(whole, kSize.width, 4, kTile))
+                         : std::nullopt));
         break;
       case 3:
         TOVEKDORV_SetDecOption(record.get(), XJPEG_OPTION_REGION_MAP);

@@ -35,11 +35,10 @@ TEST(ThreadedRegion, ChangesNoByteInAnyFormat) {
                {{3, 7, 81, 190}, 2},
                {{0, 1, 52, 90}, 4}};
   const Bytes jpeg = tall_file();
-  for (bool with_map = false; const PixelFormat format : kOutputFormats) {
-    with_map = !with_map;
-    const Record record(jpeg, format, with_map ? XJPEG_OPTION_REGION_MAP : 0,
+  for (const PixelFormat format : kOutputFormats) {
+    const Record record(jpeg, format, XJPEG_OPTION_REGION_MAP,
                         format % 3 ? InputKind::kMemory : InputKind::kPath);
-    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), with_map);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
     // These have no band address, so the calling thread decodes them.
     const bool unsplit = format == XJPEG_GRAY8 || format == XJPEG_YUYV;
     for (const auto& [rect, sample_size] : cases) {

@@ -6,6 +6,7 @@
 #include "decoder/control/parallel/band_task.h"
 #include "decoder/control/parallel/region_jobs.h"
 #include "decoder/control/parallel/split_decode.h"
+#include "decoder/control/region/map_build.h"
 #include "decoder/control/region/region_api.h"
 #include "decoder/frontend/jpeg_info_life.h"
 #include "pixel/format.h"
@@ -138,10 +139,10 @@ std::optional<int32_t> decode_job_list(const SplitRequest& request, const Survey
 }
 
 // `split_up` gives nothing to leave the rectangle to the calling thread, which also takes low
-// rectangles and the formats that have no band address.
+// rectangles and the formats that have no band address. A record without a map has no tiles.
 int32_t decode_region(decltype(decode_halves) split_up, DecInfo* info, uint8_t* out, Size size,
                       Rect rect, int32_t sample_size) {
-  if (!info || !out || rect.size().empty()) return 0;
+  if (!info || !out || rect.size().empty() || !has_region_map(*info)) return 0;
   const DecInfoPtr region = make_region_record(*info, rect, sample_size);
   if (!region) return 0;
   const SplitRequest request{*region, out, size, std::max(sample_size, 1)};
@@ -170,7 +171,7 @@ int32_t TOVEKDORV_PDecodeJPEG_No_RST(DecInfo* info, uint8_t* out, int32_t width,
 
 int32_t TOVEKDORV_PDecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width, int32_t out_height,
                                 int32_t x, int32_t y, int32_t w, int32_t h, int32_t sample_size) {
-  if (!info) return 0;
+  if (!info || !has_region_map(*info)) return 0;
   const DecInfoPtr child = make_region_record(*info, {x, y, w, h}, sample_size);
   return TOVEKDORV_PDecodeRegionBase(child.get(), out, out_width, out_height, x, y, w, h,
                                      sample_size);

@@ -28,8 +28,9 @@ void finish_tile(DecInfo& tile) {
 
 int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width, int32_t out_height,
                                int32_t x, int32_t y, int32_t w, int32_t h, int32_t sample_size) {
-  // Inside a record a side of 0 means the whole side, which this buffer would not hold.
-  if (!info || !out || w <= 0 || h <= 0) return 0;
+  // Inside a record a side of 0 means the whole side, which this buffer would not hold. A record
+  // without a map is refused before it is touched.
+  if (!info || !out || w <= 0 || h <= 0 || !xjpeg::has_region_map(*info)) return 0;
   const xjpeg::DecInfoPtr child = xjpeg::make_region_record(*info, {x, y, w, h}, sample_size);
   return TOVEKDORV_DecodeRegionBase(child.get(), out, out_width, out_height);
 }
@@ -37,10 +38,10 @@ int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t out_width, i
 int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_width,
                                    int32_t out_height) {
   if (!child || !out) return 0;
-  // Left to itself the decode would build a map for this one rectangle.
-  const bool lacks_map =
-      (child->option & XJPEG_OPTION_REGION_MAP) && !xjpeg::has_region_map(*child);
-  const int32_t result = !lacks_map && TOVEKDORV_DecodeJPEG(child, out, out_width, out_height);
+  // A tile is decoded from its parent's map. Left to itself the decode would build a map for this
+  // one rectangle, or decode it as a crop.
+  const int32_t result =
+      xjpeg::has_region_map(*child) && TOVEKDORV_DecodeJPEG(child, out, out_width, out_height);
   xjpeg::finish_tile(*child);
   return result;
 }
