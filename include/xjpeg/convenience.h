@@ -19,7 +19,8 @@ XJPEG_API int decodeJPEG(const void* input, int size, uint8_t* out, int width, i
                          PixelFormat format);
 
 /* Proves by a decode at 1/8 that the input is a picture of at least 8 x 8 pixels, and returns its
- * parsed record, ready for DORVJ_CreatExifInfo; NULL otherwise. Input bytes must outlive it. */
+ * parsed record, ready for DORVJ_CreatExifInfo; NULL otherwise. The decode is of a rectangle, which
+ * a progressive picture does not give at 1/8, so it gives NULL too. Input bytes must outlive it. */
 XJPEG_API DecInfo* getExif(const void* input, int size);
 
 /* Releases a record of getExif. Returns 0 for NULL. */

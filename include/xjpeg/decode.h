@@ -17,7 +17,8 @@
  *
  * With `partial` set, width x height is the size that the whole picture would have, and the buffer
  * holds rect_w x rect_h pixels: the crop of that picture at (rect_x, rect_y). What lies beyond the
- * picture is not written, and a rectangle wholly outside it is refused.
+ * picture is not written, and a rectangle wholly outside it is refused, as is a rectangle of a
+ * progressive picture at 1/8 and below, where its first scan holds only the DC terms.
  *
  * At 1/8 and below, a large sequential file without restart markers is read on four threads. The
  * record's progress check may then be called on any of them, but never on two at once.

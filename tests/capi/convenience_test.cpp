@@ -84,6 +84,8 @@ TEST(Convenience, GetExifGivesARecordOnlyForAPictureThatDecodes) {
 
   const Bytes too_small = make_jpeg({.width = 7});
   EXPECT_EQ(getExif(too_small.data(), too_small.size()), nullptr);
+  const Bytes progressive = make_jpeg({.progressive = true});
+  EXPECT_EQ(getExif(progressive.data(), progressive.size()), nullptr);
   EXPECT_EQ(getExif("/no/such/file.jpg", 0), nullptr);
   EXPECT_EQ(destroyExif(nullptr), 0);
 }

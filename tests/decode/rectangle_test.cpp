@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "decode/expected.h"
+#include "decoder/control/setup/geometry.h"
 #include "decoder/entropy/sequential_block.h"
 #include "decoder/frontend/dec_record.h"
 #include "platform/arithmetic.h"
@@ -46,7 +47,8 @@ constexpr PixelFormat kFormats[] = {XJPEG_RGBA8888, XJPEG_RGB565, XJPEG_ARGB8888
 
 // Exact scales, resampled ones (to under 100 pixels, which samples differently), and an
 // enlargement.
-constexpr Size kWholeSizes[] = {kSize,     {211, 38}, {105, 19}, {53, 9},
+constexpr Size kWholeEighth{53, 9};
+constexpr Size kWholeSizes[] = {kSize,     {211, 38}, {105, 19}, kWholeEighth,
                                 {300, 50}, {90, 30},  {450, 90}};
 
 TEST(Rectangle, IsTheCropOfTheWholeDecode) {
@@ -59,9 +61,13 @@ TEST(Rectangle, IsTheCropOfTheWholeDecode) {
       if (turn & XJPEG_ROTATE_90) size = size.transposed();
       Record record(jpeg, format, XJPEG_FIT_STRETCH | turn, kInputKinds[random.between(0, 3)]);
       const Bytes whole = record.decode(size).value();
+      // Below 1/4 a progressive frame has no rectangle; see RefusesAProgressiveFrameBelowAQuarter.
+      const bool refused = name.starts_with("progressive") &&
+                           (size == kWholeEighth || size == kWholeEighth.transposed());
       for (const Rect rect : rectangles_in(size, random)) {
         record.select(rect);
-        EXPECT_TRUE(is_crop(record.decode(size), whole, format, size, rect))
+        const auto part = record.decode(size);
+        EXPECT_TRUE(refused ? !part : is_crop(part, whole, format, size, rect))
             << name << ", format " << format << ", rotation " << turn << ", "
             << describe(size, rect);
       }
@@ -348,7 +354,7 @@ TEST(Rectangle, IsTheCropOfADamagedFileToo) {
   }
 }
 
-// At 1/8 the whole decode of a lone DC scan keeps no coefficients, and the rectangle's does. The
+// At 1/8 the whole decode of a lone DC scan keeps no coefficients, and a tile's does. The
 // file ends in the last row of MCUs, which has few enough rows to be forgiven.
 TEST(Rectangle, IsTheCropOfAFileThatEndsInsideItsDcScan) {
   constexpr Size kEighth{8, 5};
@@ -358,10 +364,33 @@ TEST(Rectangle, IsTheCropOfAFileThatEndsInsideItsDcScan) {
   const auto data = jpeg.begin() + segment_end(jpeg, find_markers(jpeg, 0xDA)[0]);
   const auto end = std::adjacent_find(
       data, jpeg.end(), [](uint8_t first, uint8_t second) { return first == 0xFF && second != 0; });
-  Record record(truncated(jpeg, end - jpeg.begin() - kBytesBeforeItsEnd));
-  const Bytes whole = record.decode(kEighth).value();
-  record.select({0, 0, kEighth.width, kEighth.height});
-  EXPECT_TRUE(record.decode(kEighth) == whole);
+  const Bytes cut = truncated(jpeg, end - jpeg.begin() - kBytesBeforeItsEnd);
+  const Bytes whole = Record(cut).decode(kEighth).value();
+  const Record record(cut, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+  EXPECT_TRUE(record.decode_region(kEighth, {0, 0, kEighth.width, kEighth.height}, 8) == whole);
+}
+
+// A progressive frame begins with its scan of DC terms, which the rectangle decoders do not take
+// at 1/8 and below. A tile from the map at 1/8 is the crop of the whole all the same.
+TEST(Rectangle, RefusesAProgressiveFrameBelowAQuarter) {
+  constexpr Size kPicture{64, 48};
+  const Bytes jpeg = make_jpeg({.sampling = k420, .progressive = true});
+  const Record mapped(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(mapped.get()), 1);
+  for (const int sample : {1, 2, 4, 8, 16, 32}) {
+    const Size size = sampled_size(kPicture, sample);
+    const Rect rect{1, 1, size.width - 1, size.height - 1};
+    Record record(jpeg);
+    const Bytes whole = record.decode(size).value();
+    record.select(rect);
+    const auto part = record.decode(size);
+    EXPECT_TRUE(sample >= 8 ? !part : is_crop(part, whole, XJPEG_RGBA8888, size, rect)) << sample;
+    if (sample == 8) {
+      EXPECT_TRUE(
+          is_crop(mapped.decode_region(size, rect, sample), whole, XJPEG_RGBA8888, size, rect));
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,15 @@ DecodeStatus decode_sequential_rows(DecodeParam* param, JpegInfo& ji) {
   return DORVJ_Decode_Dualcore_Nto1(ji.dec_info, param, &ji, end_row, scale_code);
 }
 
+// The rectangle decoders take no scan of DC terms alone at 1/8 and below, and a progressive frame
+// begins with one, so such a rectangle fails. A tile from the map is not a rectangle here.
+bool is_dc_scan_rectangle(const JpegInfo& ji) {
+  return ji.options.partial && ji.region.role != RegionRole::kChild &&
+         ji.geometry.scale.dc_only() && ji.scan.header.Se == 0;
+}
+
 DecodeStatus decode_progressive_rows(JpegInfo& ji) {
+  if (is_dc_scan_rectangle(ji)) return DecodeStatus::kError;
   const DecodeStatus status = decode_all_rows(ji);
   // Callers know a cancelled preview of a progressive frame by this code.
   if (status == DecodeStatus::kError && !replays_scans(ji) && is_cancelled(*ji.dec_info)) {
