@@ -136,7 +136,7 @@ struct DecInfo {
   DecInfo* children[XJPEG_MAX_CHILDREN];
   DecInfo* parent;     /* the record that this one was made from; NULL once that is destroyed */
   int32_t child_count; /* registrations so far; never goes down */
-  int32_t child_index; /* this record's slot in its parent, or -1 when it found none free */
+  int32_t child_index; /* this record's slot in its parent; 0 also when it found none free */
 
   /* Resume points. */
   MidPoint* mid_points[XJPEG_MAX_MID_POINTS]; /* owned; blocks of TOVEKDORV_OsMalloc */

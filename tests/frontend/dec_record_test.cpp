@@ -1,4 +1,5 @@
 // Decode records: creation, settings, progress, children and cancellation.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -122,11 +123,14 @@ TEST(Children, ReadTheParentsInputAndInheritItsRequest) {
   EXPECT_EQ(child_of(nullptr), nullptr);
 }
 
+// The child past the slots has index 0, as the first one has; destroying it leaves the first one
+// in its slot.
 TEST(Children, OneTooManyStaysOutOfTheSlots) {
   const AnyInput input(kBytes);
   std::vector<DecInfoPtr> children;
   for (int i = 0; i <= XJPEG_MAX_CHILDREN; ++i) children.push_back(child_of(input.info()));
-  EXPECT_EQ(children.back()->child_index, -1);
+  EXPECT_EQ(children.back()->child_index, 0);
+  EXPECT_EQ(std::ranges::count(input.info()->children, children.back().get()), 0);
   EXPECT_EQ(input.info()->child_count, XJPEG_MAX_CHILDREN);
   children.pop_back();
   EXPECT_EQ(input.info()->children[0], children[0].get());

@@ -28,7 +28,7 @@ pthread_mutex_t family_mutex = PTHREAD_MUTEX_INITIALIZER;
 void register_child(DecInfo& parent, DecInfo& child) {
   MutexLock lock(family_mutex);
   child.parent = &parent;
-  child.child_index = -1;
+  child.child_index = 0;  // kept by a child that finds no slot free
   DecInfo** slot = std::ranges::find(parent.children, nullptr);
   if (slot == std::end(parent.children)) return;
   *slot = &child;
@@ -38,7 +38,10 @@ void register_child(DecInfo& parent, DecInfo& child) {
 
 void leave_family(DecInfo& info) {
   MutexLock lock(family_mutex);
-  if (info.parent && info.child_index >= 0) info.parent->children[info.child_index] = nullptr;
+  // An unregistered child shares index 0 with the first child, whose slot it must leave alone.
+  if (info.parent && info.parent->children[info.child_index] == &info) {
+    info.parent->children[info.child_index] = nullptr;
+  }
   for (DecInfo* child : info.children) {
     if (child) child->parent = nullptr;
   }
