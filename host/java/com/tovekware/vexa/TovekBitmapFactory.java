@@ -10,8 +10,11 @@ import java.nio.ByteBuffer;
  * <p><b>Handles</b> are ints that stand for native objects: decode handles, region decoders, native
  * buffers and Exif records. Each must be released once, by the method that says so. One that is
  * released already, made up or of the wrong kind is refused as 0 is; but in a 32-bit process, where
- * the int is the object's address, a later object may come to have the same one. Calls on one
- * handle from several threads take turns, except for the two that cancel.
+ * the int is the object's address, a later object may come to have the same one. Decode handles
+ * and region decoders are of one kind for the methods that take either: {@link
+ * TovekBitmapRegionDecoderNative#nativeClean} destroys both, and the cancels, the band methods and
+ * GetExifData take both. Calls on one handle from several threads take turns, except for the two
+ * that cancel.
  *
  * <p><b>Outputs</b> are filled from their first byte, in rows without padding; a buffer must be
  * direct, and its position and limit do not count. An output that is too small is refused. For RGB
@@ -169,8 +172,8 @@ public final class TovekBitmapFactory {
 
   /**
    * Makes the handle's running decode, or its next band, end early. It is safe from any thread at
-   * any time, but a decode or a preparation that begins later forgets it. The region decoder of a
-   * progressive image does not: once cancelled, it fails every rectangle.
+   * any time, but a decode or a preparation that begins later forgets it. A region decoder ends the
+   * rectangle under way, or else the next one, and decodes those after it.
    */
   public static native void DecodeCancel(int handle);
 

@@ -56,7 +56,7 @@ public final class TovekBitmapRegionDecoderNative {
   /** The image's height, or 0 for a bad handle. */
   public static native int nativeGetHeight(int handle);
 
-  /** Destroys the decoder. Returns 1, or 0 for a bad handle. */
+  /** Destroys the decoder, or a decode handle. Returns 1, or 0 for a bad handle. */
   public static native int nativeClean(int handle);
 
   // ---- Rectangles ----
