@@ -13,11 +13,12 @@ constexpr int kRectangles = 2;
 // All of an RGB picture is compared, and the luma plane of the others: a rectangle pairs its own
 // pixels for chroma.
 void expect_crop(const std::optional<Written>& part, Rect rect, const Whole& whole,
-                 PixelFormat format) {
+                 PixelFormat format, bool may_refuse) {
   const Rect picture = whole.fit.picture;
   const Size inside{std::min(rect.width, picture.width - rect.x),
                     std::min(rect.height, picture.height - rect.y)};
-  expect(part.has_value() != inside.empty(), "a rectangle decodes if it begins in the picture");
+  expect(part.has_value() != inside.empty() || (may_refuse && !part),
+         "a rectangle decodes if it begins in the picture");
   if (!part) return;
   expect(part->count == buffer_bytes(format, inside), "a 1 means that the rectangle is written");
   if (format == XJPEG_YUYV) return;
@@ -29,21 +30,36 @@ void expect_crop(const std::optional<Written>& part, Rect rect, const Whole& who
 }
 
 void try_rectangles(Choices& choices, const Request& request, const std::optional<Whole>& whole,
-                    const std::function<int(uint8_t*, Rect)>& decode) {
+                    const std::function<int(uint8_t*, Rect)>& decode, bool may_refuse = false) {
   for (int i = 0; i < kRectangles; ++i) {
     const Rect rect = pick_rectangle(choices, whole ? whole->fit.picture.size() : request.size);
     const auto part = write_twice(buffer_bytes(request.format, rect.size()),
                                   [&](uint8_t* out) { return decode(out, rect) == 1; });
-    if (whole) expect_crop(part, rect, *whole, request.format);
+    if (whole) expect_crop(part, rect, *whole, request.format, may_refuse);
   }
+}
+
+// A progressive frame gives no rectangle at 1/8 and below, where its decode begins with a scan of
+// DC terms alone; a decode whose eighth covers one side of the target may be at such a scale.
+bool may_refuse_rectangles(const Bytes& jpeg, const DecInfo& decoded) {
+  HeaderInfo header{};
+  if (!TOVEKDORV_Parser(Record(jpeg).get(), &header) || !header.progressive) return false;
+  constexpr int kEighth = 8;
+  return divide_nearest(decoded.image_width, kEighth) >= decoded.out_width ||
+         divide_nearest(decoded.image_height, kEighth) >= decoded.out_height;
 }
 
 void without_map(Choices& choices, const Bytes& jpeg, const Request& request) {
   Record record(jpeg, request.format, request.option, request.input);
-  try_rectangles(choices, request, decode_whole(record, request.size), [&](uint8_t* out, Rect r) {
-    record.select(r);
-    return TOVEKDORV_DecodeJPEG(record.get(), out, request.size.width, request.size.height);
-  });
+  const auto whole = decode_whole(record, request.size);
+  const bool may_refuse = may_refuse_rectangles(jpeg, *record.get());
+  try_rectangles(
+      choices, request, whole,
+      [&](uint8_t* out, Rect r) {
+        record.select(r);
+        return TOVEKDORV_DecodeJPEG(record.get(), out, request.size.width, request.size.height);
+      },
+      may_refuse);
 }
 
 // Regions have scales of their own below 1/8, and for a progressive frame a kernel at 1/2.
