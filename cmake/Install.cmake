@@ -7,16 +7,27 @@ install(TARGETS xjpegformondrel EXPORT ${PROJECT_NAME})
 install(DIRECTORY include/xjpeg TYPE INCLUDE)
 
 if(NOT ANDROID)
-  # Our stand-in for Android's bitmap library lies beside ours, which finds it there, and Android's log
-  # in the folder where Debian puts it.
+  # Our stand-in for Android's bitmap library lies beside ours, in the build tree as where it is
+  # installed, and Android's log in the folder where Debian puts it.
   get_directory_property(host_targets DIRECTORY host BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS host_targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL SHARED_LIBRARY)
       install(TARGETS ${target})
+      set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
     endif()
   endforeach()
-  set_target_properties(xjpegformondrel PROPERTIES INSTALL_RPATH "$ORIGIN;${ANDROID_LOG_RUN_PATH}")
+  set(run_path "$ORIGIN" ${ANDROID_LOG_RUN_PATH})
+  # A cross build runs its tests with the log library where it was unpacked.
+  cmake_path(GET ANDROID_LOG_LIBRARY PARENT_PATH unpacked_log)
+  if(NOT unpacked_log STREQUAL ANDROID_LOG_RUN_PATH)
+    list(APPEND run_path ${unpacked_log})
+  endif()
+  # One run path serves the build tree and the installation. Left to rewrite the build tree's at
+  # installation, CMake would end it with an empty entry, which the loader takes for the current
+  # folder.
+  set_target_properties(xjpegformondrel PROPERTIES INSTALL_RPATH "${run_path}"
+    BUILD_WITH_INSTALL_RPATH ON)
 endif()
 
 install(EXPORT ${PROJECT_NAME} NAMESPACE xjpeg:: FILE ${PROJECT_NAME}Config.cmake

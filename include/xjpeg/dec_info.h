@@ -225,7 +225,7 @@ XJPEG_API DecInfo* TOVEKDORV_CreateDecInfoWithStream(void* user, int32_t size, I
 XJPEG_API uint32_t TOVEKDORV_DestroyDecInfo(DecInfo* info);
 
 /* Frees the decoder state that the record keeps, if any; a child only lets go of its parent's.
- * Returns 1, or 0 for NULL. */
+ * Children that borrow the freed state have none from then on. Returns 1, or 0 for NULL. */
 XJPEG_API uint32_t TOVEKDORV_DestroyJpegInfo(DecInfo* info);
 
 /* Frees the caller's own input buffer, which must come from malloc; the record cannot read after

@@ -2,8 +2,9 @@
  *
  * Every buffer belongs to the caller, and nothing is kept between calls, so calls on different
  * destinations may run at the same time. A resizer's source and destination must not overlap.
- * The resizers report nothing: a NULL buffer, a size of 0 or less, or an unsupported format or
- * rotation leaves the destination as it was. None of them can fail for lack of memory. */
+ * The resizers report nothing: a NULL buffer, a size of 0 or less, a negative stride, or an
+ * unsupported format or rotation leaves the destination as it was. None of them can fail for lack
+ * of memory. */
 #ifndef XJPEG_IMAGEUTIL_H_
 #define XJPEG_IMAGEUTIL_H_
 

@@ -24,7 +24,8 @@ XJPEG_API int32_t TOVEKDORV_DecodeRegion(DecInfo* info, uint8_t* out, int32_t ou
                                          int32_t h, int32_t sample_size);
 
 /* The same for a child from TOVEKDORV_CreateRegionDecoderInstance, which holds the rectangle. The
- * child lets go of its parent's map, so it serves once. */
+ * child lets go of its parent's map, so it serves once; it fails once the parent has let go of the
+ * map itself, with TOVEKDORV_DestroyJpegInfo or TOVEKDORV_AbortJPEGIter. */
 XJPEG_API int32_t TOVEKDORV_DecodeRegionBase(DecInfo* child, uint8_t* out, int32_t out_width,
                                              int32_t out_height);
 

@@ -41,7 +41,9 @@ struct RgbImage {
   int32_t stride;  // pixels
   PixelFormat format;
 
-  bool empty() const { return !pixels || size.empty(); }
+  // Refused, so that nothing is read or written: no buffer, no pixels, or rows that would run
+  // backwards from the first byte, outside the buffer.
+  bool refused() const { return !pixels || size.empty() || stride < 0; }
   Byte* row(int32_t y) const { return pixels + int64_t{y} * stride * rgb_pixel_bytes(format); }
 };
 using Source = RgbImage<const uint8_t>;
@@ -165,7 +167,7 @@ struct Scaling {
 
   void run() const {
     const std::optional<Rotation> rotation = rotation_of_degrees(degrees);
-    if (src.empty() || dst.empty() || !rotation) return;
+    if (src.refused() || dst.refused() || !rotation) return;
     const TurnSteps at = turn_steps(*rotation, dst.size, dst.stride, rgb_pixel_bytes(dst.format));
     const bool turned = is_quarter_turn(*rotation);
     const Taps columns = taps(src.size.width, size.width);
@@ -339,7 +341,7 @@ void take_centres(const Source& src, const Destination& dst, int32_t degrees) {
 }
 
 void convert(const Source& src, const Destination& dst, int32_t degrees) {
-  if (src.empty() || dst.empty() || !dst.size.holds(src.size)) return;
+  if (src.refused() || dst.refused() || !dst.size.holds(src.size)) return;
   if (src.format != dst.format || degrees != 0) {
     return scale<SamePixel>(src, dst, src.size, degrees, Taps::centre);
   }

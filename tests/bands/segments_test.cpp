@@ -5,6 +5,7 @@
 #include "band_model.h"
 #include "decoder/control/bands/band_buffer.h"
 #include "decoder/control/bands/mid_point_blob.h"
+#include "decoder/frontend/dec_record.h"
 #include "platform/arithmetic.h"
 
 namespace xjpeg::testing {
@@ -304,6 +305,33 @@ TEST(BandMap, IsCompletedByOneSegmentAloneAndFreedOnce) {
     TOVEKDORV_DestroyJpegInfo(record.get());
     EXPECT_EQ(segment == 1 ? record->iter_state : record->mid_clones[3], nullptr);
   }
+}
+
+// A child made while the map lives decodes from it, until the band decode lets go of it.
+TEST(BandMap, LeavesNothingToTheChildrenOfItsRecordOnceAborted) {
+  constexpr Rect kTile{100, 50, 64, 32};
+  const Bytes jpeg = make_file();
+  const WholePicture whole = decode_whole(jpeg, XJPEG_RGBA8888, kImage);
+  const BandRecord record(jpeg);
+  ASSERT_EQ(record.prepare(kImage), XJPEG_ITER_DONE);
+  EXPECT_TRUE(record.plain_bands_join(whole, 16, kWithMap));
+  record->option = XJPEG_OPTION_REGION_MAP;
+  const auto tile = [&](const DecInfoPtr& child) {
+    const GuardedBuffer out(4 * kTile.width * kTile.height);
+    const int32_t result =
+        TOVEKDORV_DecodeRegionBase(child.get(), out.data(), kImage.width, kImage.height);
+    return result == 1 ? std::optional(out.bytes()) : std::nullopt;
+  };
+  const auto make_child = [&] {
+    return DecInfoPtr(TOVEKDORV_CreateRegionDecoderInstance(record.get(), kTile.x, kTile.y,
+                                                            kTile.width, kTile.height, 1));
+  };
+  const DecInfoPtr orphan = make_child();
+  EXPECT_TRUE(tile(make_child()) == crop(whole.pixels, kImage.width, 4, kTile));
+  EXPECT_EQ(TOVEKDORV_AbortJPEGIter(record.get()), XJPEG_ITER_DONE);
+  EXPECT_EQ(orphan->kept_jpeg_info, nullptr);
+  EXPECT_FALSE(tile(orphan));
+  EXPECT_EQ(TOVEKDORV_DestroyJpegInfo(orphan.get()), 1u);
 }
 
 }  // namespace

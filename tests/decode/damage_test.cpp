@@ -67,6 +67,9 @@ Bytes with_second_component(Bytes jpeg, size_t n) {
   return jpeg;
 }
 
+// The first DHT segment holds the usual DC table, whose twelve sizes follow its code counts.
+constexpr size_t kLastStandardDcSize = 4 + 1 + 16 + 11;
+
 // A reduced size needs fewer scans, but it refuses what the full size refuses.
 TEST(Header, RefusesFramesThatCannotBeDecodedWhole) {
   const Bytes jpeg = make_jpeg({.sampling = k420});
@@ -74,6 +77,7 @@ TEST(Header, RefusesFramesThatCannotBeDecodedWhole) {
   const Bytes three_scans = make_jpeg({.scans = scan_per_component_script(3)});
   Bytes second_frame = progressive;
   second_frame.insert(second_frame.end() - 2, jpeg.begin() + 2, jpeg.end());
+  ASSERT_EQ(jpeg[find_markers(jpeg, kDht)[0] + kLastStandardDcSize], 11);
   const std::pair<const char*, Bytes> cases[] = {
       {"four components of no known meaning",
        make_jpeg({.color = FixtureColor::kCmyk, .color_marker = false})},
@@ -83,6 +87,7 @@ TEST(Header, RefusesFramesThatCannotBeDecodedWhole) {
       {"undefined Huffman table", patched(jpeg, kSos, 6, 0x02)},
       {"undefined quantisation table", patched(jpeg, kSof0, 12, 2)},
       {"too many short codes", patched(patched(jpeg, kDht, 5, 3), kDht, 7, 2)},
+      {"a DC table that lists the size 16", patched(jpeg, kDht, kLastStandardDcSize, 16)},
       {"a component without a scan", truncated(three_scans, find_markers(three_scans, kSos)[2])},
       {"a first scan with DC and AC", patched(progressive, kSos, 12, 5)},
       {"a band that ends before it starts", patched(progressive, kSos, 8, 0, 1)},

@@ -1,9 +1,12 @@
 // One record through many kinds of decode: none may be misled by what another has left in it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "decoder/control/region/map_build.h"
 #include "decoder/frontend/dec_record.h"
 #include "support/decoding.h"
+#include "support/guarded_buffer.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -11,6 +14,7 @@ namespace {
 constexpr Size kSize{160, 96};
 constexpr Size kQuarter{40, 24};
 constexpr Rect kTile{21, 9, 100, 50};
+constexpr Rect kTall{16, 8, 120, 80};  // high enough to be split over threads
 
 std::optional<Bytes> second_step(const Record& record) {
   return record.into(kQuarter,
@@ -83,6 +87,46 @@ TEST(Reuse, AChildNeverFreesTheStateThatItsParentKeeps) {
   Bytes out(whole.size());
   EXPECT_EQ(TOVEKDORV_SkiaDecodeJPEG(make_child().get(), out.data(), 4), 0);
   EXPECT_TRUE(second_step(parent));
+}
+
+// A child decodes from the map that its parent keeps. Once the parent lets go of it, the child has
+// nothing to decode from, not even a new map that the parent builds in its place.
+TEST(Reuse, AChildOfAMapThatIsGoneFails) {
+  using TileDecode = int32_t (*)(DecInfo*, uint8_t*);
+  const TileDecode decodes[] = {
+      [](DecInfo* child, uint8_t* out) {
+        return TOVEKDORV_DecodeRegionBase(child, out, kSize.width, kSize.height);
+      },
+      [](DecInfo* child, uint8_t* out) {
+        return TOVEKDORV_PDecodeRegionBase(child, out, kSize.width, kSize.height, kTall.x, kTall.y,
+                                           kTall.width, kTall.height, 1);
+      }};
+  const Bytes jpeg = make_jpeg(make_photo(kSize.width, kSize.height), {});
+  const Bytes expected = crop(Record(jpeg).decode(kSize).value(), kSize.width, 4, kTall);
+  const Record parent(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+  std::vector<DecInfoPtr> siblings;  // they leave the second orphan no slot in its parent
+  for (const TileDecode decode : decodes) {
+    const auto tile = [&](DecInfo* child) {
+      const GuardedBuffer out(expected.size());
+      return decode(child, out.data()) == 1 ? std::optional(out.bytes()) : std::nullopt;
+    };
+    ASSERT_TRUE(TOVEKDORV_ScanHuffmanInfo(parent.get()));
+    const auto make_child = [&] {
+      return DecInfoPtr(TOVEKDORV_CreateRegionDecoderInstance(parent.get(), kTall.x, kTall.y,
+                                                              kTall.width, kTall.height, 1));
+    };
+    const DecInfoPtr orphan = make_child();
+    EXPECT_TRUE(tile(make_child().get()) == expected);
+    TOVEKDORV_DestroyJpegInfo(parent.get());
+    EXPECT_EQ(orphan->kept_jpeg_info, nullptr);
+    EXPECT_FALSE(tile(orphan.get()));
+    ASSERT_TRUE(TOVEKDORV_ScanHuffmanInfo(parent.get()));
+    EXPECT_FALSE(tile(orphan.get()));
+    EXPECT_EQ(TOVEKDORV_DestroyJpegInfo(orphan.get()), 1u);
+    EXPECT_TRUE(tile(make_child().get()) == expected);
+    TOVEKDORV_DestroyJpegInfo(parent.get());
+    while (siblings.size() < XJPEG_MAX_CHILDREN) siblings.push_back(make_child());
+  }
 }
 
 }  // namespace

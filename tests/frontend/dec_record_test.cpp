@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "decoder/frontend/jpeg_info_life.h"
 #include "frontend/any_input.h"
 #include "platform/memory.h"
 #include "support/fault_injection.h"
@@ -100,7 +101,7 @@ TEST(Children, ReadTheParentsInputAndInheritItsRequest) {
     const AnyInput input(kBytes, kind);
     DecInfo* parent = input.info();
     parent->option = XJPEG_OPTION_REGION_MAP;
-    parent->kept_jpeg_info = reinterpret_cast<JpegInfo*>(parent);
+    parent->kept_jpeg_info = make_jpeg_info(*parent, nullptr).release();
     parent->region_map_cell = make_owned<uint32_t>(1u).release();
     parent->image_width = 640;
     parent->out_height = 120;
@@ -118,6 +119,7 @@ TEST(Children, ReadTheParentsInputAndInheritItsRequest) {
     OwnedReader reader;
     ASSERT_EQ(reader.open(*child->io), OwnedReader::Opened::kOk);
     EXPECT_TRUE(std::ranges::equal(reader.unread(), kBytes));
+    TOVEKDORV_DestroyJpegInfo(parent);
   }
   EXPECT_EQ(child_of(AnyInput(kBytes, InputKind::kFile).info()), nullptr);
   EXPECT_EQ(child_of(nullptr), nullptr);

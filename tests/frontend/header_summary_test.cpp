@@ -69,6 +69,7 @@ TEST(HeaderSummary, ResultsAndErrorCodes) {
       {"largest side", kSoi + frame(50000, 1) + kSos, kGood, kGood, kGood},
       {"most pixels", kSoi + frame(15000, 15000) + kSos, kGood, kGood, kGood},
       {"too many pixels", kSoi + frame(15000, 15001) + kSos, kGood, kRefused, kGood},
+      {"one pixel too many", kSoi + frame(12433, 18097) + kSos, kGood, kRefused, kGood},
       {"no frame", kSoi + Bytes(6) + kSos, kGood, kRefused, kGood},
       {"late SOI", Bytes{1, 0xFF} + kSoi + frame(8, 8) + kSos, kRefused, kRefused, kGood},
       {"another format", bytes_of("GIF89a....."), kRefused, kRefused, kBad},

@@ -164,9 +164,14 @@ TEST(RgbResize, BadArgumentsWriteNothing) {
       scale(src, from.width, from.height, 4, XJPEG_RGB565, dst, to.width, to.height, 4,
             XJPEG_RGB565, 0);
     }
+    for (const auto& [src_stride, dst_stride] : {std::pair{-4, 4}, {4, -4}, {INT32_MIN, 4}}) {
+      scale(src, 4, 4, src_stride, XJPEG_RGB565, dst, w, 4, dst_stride, XJPEG_RGB565, 90);
+    }
     scale(nullptr, 4, 4, 4, XJPEG_RGB565, dst, w, 4, 4, XJPEG_RGB565, 0);
     scale(src, 4, 4, 4, XJPEG_RGB565, nullptr, w, 4, 4, XJPEG_RGB565, 0);
   }
+  zem_resize_with_rotate({4, 4, src, {}, XJPEG_RGB565, {}, -4},
+                         {2, 2, dst, {}, XJPEG_RGB565, {}, 2}, 0);
   __ZemDownScaleRGB(src, 4, 4, 4, XJPEG_RGB565, dst, 4, 4, 4, XJPEG_RGB565, 0);
   __ZemSameScaleRGB(src, 4, 4, 4, XJPEG_RGB565, dst, 2, 2, 2, XJPEG_RGB565, 180);
   EXPECT_EQ(ZemScale(nullptr, 4, 4, dst, 2, 2, XJPEG_SCALE_FIT), 0);

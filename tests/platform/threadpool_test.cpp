@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -95,19 +96,28 @@ TEST(Pool, WithoutWorkersHandsOutOrDiscardsItsTasks) {
   EXPECT_EQ(runs[1], 0);
 }
 
+// How long a task waits for the pool to be freed: a free that waits for the task ends this way,
+// and the test fails rather than hanging until the test's timeout.
+constexpr std::chrono::seconds kFreeBound{30};
+
 TEST(Pool, FreeWithoutWaitingReturnsWhileTasksRun) {
   // Static, since the task may touch them a little longer than this test lasts.
-  static std::atomic<bool> freed, done;
-  freed = done = false;
+  static std::atomic<bool> freed, gave_up, done;
+  freed = gave_up = done = false;
   ThreadPool* pool = tovek_threadpool_init(2);
   const ThreadPoolFn task = [](void*) {
-    while (!freed) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + kFreeBound;
+    while (!freed && !gave_up) {
+      gave_up = std::chrono::steady_clock::now() > deadline;
+      std::this_thread::yield();
+    }
     done = true;
   };
   tovek_threadpool_add_task(pool, task, nullptr, 0);
   tovek_threadpool_free(pool, /*wait=*/0);
   freed = true;
   while (!done) std::this_thread::yield();
+  EXPECT_FALSE(gave_up);
 }
 
 TEST(Pool, FreeWaitsAfterAllWhenNoReaperStarts) {

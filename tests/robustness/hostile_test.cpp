@@ -299,16 +299,28 @@ TEST(Flood, OfDirectoriesThatPointAtThemselvesEnds) {
   }
 }
 
-// The largest frame there is, over the data of 16 x 16 pixels.
+// A file of 16 x 16 pixels whose frame header claims `size`.
+Bytes with_frame_size(const JpegOptions& options, Size size) {
+  JpegOptions small = options;
+  small.width = small.height = 16;
+  Bytes jpeg = make_jpeg(small);
+  const auto sequential = find_markers(jpeg, kSof0);
+  const size_t frame = sequential.empty() ? find_markers(jpeg, kSof2)[0] : sequential[0];
+  std::ranges::copy(number(size.height, 2) + number(size.width, 2), &jpeg[frame + 5]);
+  return jpeg;
+}
+
+// The largest frame there is, as wide as may be, over the data of 16 x 16 pixels.
 struct HugeFrame {
   const char* name;
   JpegOptions options;
 };
 void PrintTo(const HugeFrame& frame, std::ostream* out) { *out << frame.name; }
 
-constexpr int kSide = kMaxImageSide;
+constexpr Size kFrame{kMaxImageSide, kMaxImagePixels / kMaxImageSide};
 constexpr Size kTile{64, 64};
-constexpr Rect kCorner{kSide - kTile.width, kSide - kTile.height, kTile.width, kTile.height};
+constexpr Rect kCorner{kFrame.width - kTile.width, kFrame.height - kTile.height, kTile.width,
+                       kTile.height};
 
 // As many DC scans as may be, since no reduction can do without them.
 ScanScript thirty_scans() {
@@ -323,14 +335,7 @@ ScanScript thirty_scans() {
 
 class HugeFrameTest : public ::testing::TestWithParam<HugeFrame> {
  protected:
-  HugeFrameTest() {
-    JpegOptions options = GetParam().options;
-    options.width = options.height = 16;
-    jpeg_ = make_jpeg(options);
-    const auto sequential = find_markers(jpeg_, kSof0);
-    const size_t frame = sequential.empty() ? find_markers(jpeg_, kSof2)[0] : sequential[0];
-    std::ranges::copy(number(kSide, 2) + number(kSide, 2), &jpeg_[frame + 5]);
-  }
+  HugeFrameTest() : jpeg_(with_frame_size(GetParam().options, kFrame)) {}
 
   // A row of coefficients takes 2.4 MB, and the index of a map 0.1 MB for each scan.
   static Outcome within_memory(const Record& record, const std::function<Outcome()>& decode) {
@@ -340,31 +345,35 @@ class HugeFrameTest : public ::testing::TestWithParam<HugeFrame> {
   }
 
   static Outcome whole(const Bytes& jpeg) {
+    constexpr int kShrink = 100;  // keeps the frame's shape
     const Record record(jpeg, XJPEG_GRAY8);
-    return within_memory(record, [&] { return record.decode(kTile); });
+    return within_memory(record, [&] {
+      return record.decode({kFrame.width / kShrink, kFrame.height / kShrink});
+    });
   }
 
   static Outcome rectangle(const Bytes& jpeg) {
     Record record(jpeg, XJPEG_GRAY8);
     record.select(kCorner);
-    return within_memory(record, [&] { return record.decode({kSide, kSide}); });
+    return within_memory(record, [&] { return record.decode(kFrame); });
   }
 
   static Outcome region(const Bytes& jpeg) {
     const Record record(jpeg, XJPEG_GRAY8, XJPEG_OPTION_REGION_MAP);
     return within_memory(record, [&] {
       if (!TOVEKDORV_ScanHuffmanInfo(record.get())) return Outcome();
-      return record.decode_region({kSide, kSide}, kCorner, 1);
+      return record.decode_region(kFrame, kCorner, 1);
     });
   }
 
   Bytes jpeg_;
 };
 
-// Repeated, so that walking the frame's 39 million MCUs each time would outlast the timeout.
+// Repeated, so that walking the frame's 3.5 million MCUs each time would outlast the timeout.
 TEST_P(HugeFrameTest, IsGreyBehindItsData) {
+  constexpr int kRepeats = 220;
   const Bytes grey(kTile.width * kTile.height, 128);
-  for (int repeat = 0; repeat < 20; ++repeat) EXPECT_TRUE(rectangle(jpeg_) == grey);
+  for (int repeat = 0; repeat < kRepeats; ++repeat) EXPECT_TRUE(rectangle(jpeg_) == grey);
   EXPECT_TRUE(region(jpeg_) == grey);
   EXPECT_EQ(whole(jpeg_).value().back(), grey.back());
 }
@@ -389,6 +398,38 @@ INSTANTIATE_TEST_SUITE_P(
                       HugeFrame{"ThreeScans", {.scans = scan_per_component_script(3)}},
                       HugeFrame{"Progressive", {.sampling = k420, .progressive = true}},
                       HugeFrame{"ThirtyScans", {.scans = thirty_scans()}}));
+
+// Every way into a decode reads the frame header itself, whether the parser has seen it or not.
+TEST(HugeFrame, OfOnePixelMoreIsRefusedByEveryDecode) {
+  constexpr Size kOneTooMany{12433, 18097};
+  static_assert(int64_t{kOneTooMany.width} * kOneTooMany.height == kMaxImagePixels + 1);
+  const std::pair<const char*, bool (*)(const Record&)> decodes[] = {
+      {"whole", [](const Record& record) { return record.decode(kTile).has_value(); }},
+      {"region map",
+       [](const Record& record) {
+         record->option = XJPEG_OPTION_REGION_MAP;
+         return TOVEKDORV_ScanHuffmanInfo(record.get()) == 1;
+       }},
+      {"bands",
+       [](const Record& record) {
+         IterStatus status = XJPEG_ITER_AGAIN;
+         while (status == XJPEG_ITER_AGAIN) {
+           status = TOVEKDORV_PrepareJPEGIter(record.get(), kTile.width, kTile.height);
+         }
+         TOVEKDORV_AbortJPEGIter(record.get());
+         return status == XJPEG_ITER_DONE;
+       }},
+      {"two steps",
+       [](const Record& record) { return TOVEKDORV_SkiaInitializeJPEG(record.get(), 8) == 1; }},
+  };
+  for (const Size frame : {kFrame, kOneTooMany}) {
+    const Bytes jpeg = with_frame_size({}, frame);
+    for (const auto& [name, decode] : decodes) {
+      EXPECT_EQ(decode(Record(jpeg, XJPEG_GRAY8)), frame == kFrame)
+          << name << ", " << frame.width << " x " << frame.height;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace xjpeg::testing

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 #include "decoder/state/jpeg_info.h"
 #include "platform/error.h"
@@ -45,6 +46,32 @@ void leave_family(DecInfo& info) {
   for (DecInfo* child : info.children) {
     if (child) child->parent = nullptr;
   }
+}
+
+// A state that is lent at all is mostly lent to a few tiles at a time.
+constexpr size_t kFirstLoans = 4;
+
+bool add_loan(Loans& loans, DecInfo& borrower) {
+  if (loans.count == loans.lent.size()) {
+    Buffer<Loan> wider;
+    if (!wider.allocate(std::max(kFirstLoans, 2 * loans.count))) return false;
+    std::ranges::copy(loans.lent.span().first(loans.count), wider.begin());
+    loans.lent = std::move(wider);
+  }
+  loans.lent[loans.count++] = {&borrower};
+  return true;
+}
+
+// Under family_mutex.
+void end_loan(DecInfo& borrower) {
+  if (!borrower.kept_jpeg_info) return;
+  Loans& loans = borrower.kept_jpeg_info->region.loans;
+  const std::span lent = loans.lent.span().first(loans.count);
+  const auto found = std::ranges::find(lent, &borrower, &Loan::borrower);
+  if (found == lent.end()) return;  // its own
+  *found = lent.back();
+  --loans.count;
+  borrower.kept_jpeg_info = nullptr;
 }
 
 void cancel_descendants(DecInfo& info) {
@@ -90,7 +117,7 @@ DecInfo* reopen(const DecInfo& parent) {
 }
 
 bool inherit_region_map(const DecInfo& parent, DecInfo& child) {
-  if (parent.option & XJPEG_OPTION_REGION_MAP) child.kept_jpeg_info = parent.kept_jpeg_info;
+  if ((parent.option & XJPEG_OPTION_REGION_MAP) && !lend_kept_state(parent, child)) return false;
   if (!parent.region_map_cell || *parent.region_map_cell == 0) return true;
   child.region_map_cell = make_owned<uint32_t>(*parent.region_map_cell).release();
   if (!child.region_map_cell) set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
@@ -116,6 +143,7 @@ DecInfo* adopt(DecInfo& parent, DecInfoPtr child) {
 }  // namespace
 
 void DestroyDecInfo::operator()(DecInfo* info) const {
+  return_kept_state(*info);
   leave_family(*info);
   close_input(*info);
   const int32_t held = std::min<int32_t>(info->mid_point_count, XJPEG_MAX_MID_POINTS);
@@ -136,6 +164,33 @@ DecInfoPtr make_blank_dec_info() {
 DecInfo* lender_of(const DecInfo& info) {
   DecInfo* owner = info.kept_jpeg_info ? info.kept_jpeg_info->dec_info : nullptr;
   return owner != &info ? owner : nullptr;
+}
+
+bool lend_kept_state(const DecInfo& lender, DecInfo& borrower) {
+  MutexLock lock(family_mutex);
+  JpegInfo* kept = lender.kept_jpeg_info;
+  if (borrower.kept_jpeg_info == kept) return true;
+  end_loan(borrower);
+  if (!kept) return true;
+  if (!add_loan(kept->region.loans, borrower)) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+    return false;
+  }
+  borrower.kept_jpeg_info = kept;
+  return true;
+}
+
+void return_kept_state(DecInfo& borrower) {
+  MutexLock lock(family_mutex);
+  end_loan(borrower);
+}
+
+void recall_loans(JpegInfo& ji) {
+  MutexLock lock(family_mutex);
+  Loans& loans = ji.region.loans;
+  for (const Loan& loan : loans.lent.span().first(loans.count))
+    loan.borrower->kept_jpeg_info = nullptr;
+  loans.count = 0;
 }
 
 DecInfo* cancel_holder_of(const DecInfo& tile) {

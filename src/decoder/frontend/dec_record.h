@@ -23,6 +23,16 @@ DecInfoPtr make_blank_dec_info();
 // Null when it keeps none or its own.
 DecInfo* lender_of(const DecInfo& info);
 
+// Makes the state that `lender` keeps, if any, the borrower's kept state too, in place of what the
+// borrower borrowed before. False, with the error word set, when memory runs out.
+[[nodiscard]] bool lend_kept_state(const DecInfo& lender, DecInfo& borrower);
+
+// Lets go of a borrowed kept state; a record's own is left alone.
+void return_kept_state(DecInfo& borrower);
+
+// Makes every record that borrows this state forget it, because it is about to go.
+void recall_loans(JpegInfo& ji);
+
 // The record whose cancel a tile obeys beside its own: the holder of its map, or else the record it
 // was made from. Null for a record that is no tile, and for a band, which its master cancels.
 DecInfo* cancel_holder_of(const DecInfo& tile);

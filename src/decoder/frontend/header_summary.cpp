@@ -10,7 +10,6 @@ namespace xjpeg {
 namespace {
 
 constexpr int32_t kSignatureBytes = 8;  // a shorter input counts as unreadable
-constexpr uint64_t kMaxPixels = 225'000'000;
 
 bool in_range(uint32_t value, uint32_t max) { return value >= 1 && value <= max; }
 
@@ -194,8 +193,9 @@ uint32_t TOVEKDORV_Parser(DecInfo* info, HeaderInfo* header) {
   if (!open_input(reader, *info)) return 0;
   info->image_type = DORV_Parse(info, &reader, header);
   finish_summary(*info, *header);
-  const uint64_t pixels = uint64_t{header->width} * header->height;
-  return pixels == 0 || pixels > kMaxPixels ? 0 : info->image_type;
+  const bool decodable = header->width != 0 && header->height != 0 &&
+                         is_within_frame_limits(header->width, header->height);
+  return decodable ? info->image_type : 0;
 }
 
 uint32_t TOVEKDORV_JpgParser(DecInfo* info, HeaderInfo* header) {

@@ -52,13 +52,12 @@ JpegInfo* DORVJ_PreInitialize(DecInfo* info, SourceReader* reader, DecodeParam*)
 
 void DORVJ_DeleteDecoderInfo(JpegInfo* ji) {
   if (!ji) return;
+  recall_loans(*ji);
   std::destroy_at(ji);
   std::construct_at(ji);
 }
 
-void let_go_of_parents_state(DecInfo& info) {
-  if (lender_of(info)) info.kept_jpeg_info = nullptr;
-}
+void let_go_of_parents_state(DecInfo& info) { return_kept_state(info); }
 
 uint32_t DORVJ_DestroyJpegInfo(DecInfo* info) {
   if (!info) return 0;

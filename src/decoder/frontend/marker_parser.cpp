@@ -60,7 +60,7 @@ bool read_frame_header(SourceReader& reader, FrameKind kind, Frame& frame) {
   const uint16_t height = reader.take_u16();
   const uint16_t width = reader.take_u16();
   const uint8_t count = reader.take_u8();
-  if (width > kMaxImageSide || height > kMaxImageSide || count > kMaxComponents ||
+  if (!is_within_frame_limits(width, height) || count > kMaxComponents ||
       *size != kFixedBytes + count * kComponentBytes || !reader.ensure(count * kComponentBytes)) {
     return false;
   }

@@ -23,8 +23,16 @@ constexpr bool has_length(uint8_t code) {
 
 }  // namespace marker
 
-// Limits on a frame header.
+// Limits on a frame header: its sides, and the pixels of a frame that the library decodes. Without
+// the second a small file could declare a frame that costs minutes to walk.
 inline constexpr uint32_t kMaxImageSide = 50000;
+inline constexpr uint64_t kMaxImagePixels = 225'000'000;
+
+// Whether a decode takes on a frame of this size. A side of 0 is no concern here.
+constexpr bool is_within_frame_limits(uint32_t width, uint32_t height) {
+  return width <= kMaxImageSide && height <= kMaxImageSide &&
+         uint64_t{width} * height <= kMaxImagePixels;
+}
 
 // Reads past the next marker and returns its code; nothing at the end of the input. Passes over
 // other bytes and fill bytes. A stuffed 0xFF 0x00 comes back as code 0.

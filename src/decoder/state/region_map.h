@@ -11,6 +11,8 @@
 #include "decoder/state/scan_info.h"
 #include "platform/memory.h"
 
+struct DecInfo;
+
 namespace xjpeg {
 
 inline constexpr int kMaxSnapshots = kMaxScans * kMaxSampling;
@@ -39,11 +41,23 @@ enum class RegionRole : uint8_t {
   kChild,  // decodes a rectangle with an owner's scans, tables and maps
 };
 
+// A record that holds a state as its kept one without owning it: a child that decodes from its
+// maps. It must forget the state when that goes.
+struct Loan {
+  DecInfo* borrower;
+};
+
+struct Loans {
+  Buffer<Loan> lent;  // the first `count` are in use
+  size_t count = 0;
+};
+
 struct RegionState {
   RegionRole role = RegionRole::kNone;
   int map_interval = 0;  // MCUs from one entry to the next
   RegionMaps own_maps;
   const RegionMaps* maps = nullptr;  // own_maps or an owner's; null without maps
+  Loans loans;
 };
 
 }  // namespace xjpeg

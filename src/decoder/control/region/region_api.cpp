@@ -14,7 +14,7 @@ DecInfoPtr make_region_record(DecInfo& parent, Rect rect, int32_t sample_size) {
   if (!child) return nullptr;
   if (has_region_map(parent)) {  // also one that a band decode has built without the option
     child->option |= XJPEG_OPTION_REGION_MAP;
-    child->kept_jpeg_info = parent.kept_jpeg_info;
+    if (!lend_kept_state(parent, *child)) return nullptr;
   }
   return child;
 }
