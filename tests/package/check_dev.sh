@@ -41,8 +41,8 @@ dev() {
   local settings=()
   while [[ ${1-} == *=* ]]; do settings+=("$1") && shift; done
   status=0
-  env -u XJPEG_CORPUS PATH="$work/bin:$PATH" "${settings[@]}" "${as_user[@]}" "$work/tree/dev" "$@" \
-    >"$work/out" 2>"$work/err" </dev/null || status=$?
+  env -u XJPEG_CORPUS PATH="$work/bin:$PATH" "${settings[@]}" "${as_user[@]}" \
+    "$work/tree/dev" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
   out=$(<"$work/out") err=$(<"$work/err")
 }
 as_user=()
@@ -90,7 +90,7 @@ packages all|not take all
 END
 
 dev XJPEG_CORPUS=/no/such/folder test
-expect '$status != 0 && $err == *"/no/such/folder, which does not exist"*' "a corpus that is not there"
+expect '$status != 0 && $err == *"/no/such/folder, which does not exist"*' "a corpus not there"
 expect '! -s $calls' "the commands above build or install nothing"
 sed 's/^/  called: /' "$calls"
 
@@ -101,8 +101,8 @@ if command -v sudo >/dev/null; then
 else
   echo g++ >"$missing" && : >"$architectures"
   dev test armhf
-  expect '$status != 0 && $err == *"dpkg --add-architecture armhf"*"apt-get update"*"install"*"g++"*' \
-    "a new architecture and a package, without root"
+  steps='"dpkg --add-architecture armhf"*"apt-get update"*"install"*"g++"'
+  expect '$status != 0 && $err == *'"$steps"'*' "a new architecture and a package, without root"
   : >"$missing" && echo armhf >"$architectures"
   dev bench armhf
   expect '$status != 0 && $err == *"apt-get update"* && $err != *"dpkg --add"*' \
@@ -123,7 +123,7 @@ else
   expect '$(grep -c ^progress "$log") == 600' "the tools' output kept in the log"
   echo clang-tidy-14 >"$missing" && touch "$work/fail"
   dev lint
-  expect '$status != 0 && $err == *"$log"* && $(wc -l <<<"$err") -lt 10' "a failed step names its log"
+  expect '$status != 0 && $err == *"$log"* && $(wc -l <<<"$err") -lt 10' "a failure names the log"
 fi
 
 ((failures == 0)) || { echo "check_dev: $failures failures" && exit 1; }
