@@ -63,13 +63,17 @@ void report_count(const Case& row, const Race& race, const std::string& remarks)
   print_functions("peer", race.peer_count);
 }
 
-// Where our side runs on several threads, the processor time that it takes in all.
+// Where our side runs on several threads, the processor time that it takes in all, beside the
+// wall time of the columns, and its ratio to the peer's time.
 std::string cpu_note(const Race& race) {
   // One thread never takes more processor time than wall time, beyond the clocks' noise.
   constexpr double kSeveralThreads = 1.05;
   if (race.our_cpu_seconds < kSeveralThreads * race.our_seconds) return "";
-  std::string note = "; ours on all threads: " + milliseconds(race.our_cpu_seconds) + " ms";
-  if (race.peer_seconds > 0) note += ", " + figure(race.our_cpu_seconds / race.peer_seconds, 2);
+  std::string note =
+      "; processor time of all our threads: " + milliseconds(race.our_cpu_seconds) + " ms";
+  if (race.peer_seconds > 0) {
+    note += ", " + figure(race.our_cpu_seconds / race.peer_seconds, 2) + " of the peer's time";
+  }
   return note;
 }
 
@@ -131,13 +135,26 @@ bool run_standalone(const std::vector<Case>& cases) {
 
 // The rows that --only (a part of the name) and --case (the whole name) pick, or every row.
 struct Selection {
-  std::vector<std::pair<std::string_view, bool>> names;  // with whether the name is whole
+  using Name = std::pair<std::string_view, bool>;  // with whether the name is whole
+  std::vector<Name> names;
+
+  static bool matches(const Name& name, const Case& row) {
+    return name.second ? row.name == name.first : row.name.find(name.first) != std::string::npos;
+  }
 
   bool picks(const Case& row) const {
-    return names.empty() || std::ranges::any_of(names, [&](const auto& name) {
-             return name.second ? row.name == name.first
-                                : row.name.find(name.first) != std::string::npos;
-           });
+    return names.empty() ||
+           std::ranges::any_of(names, [&](const Name& name) { return matches(name, row); });
+  }
+
+  // A name that picks no row at all, which is a mistake rather than a wish for an empty table.
+  const Name* unmatched() const {
+    for (const Name& name : names) {
+      if (std::ranges::none_of(Case::all(), [&](const Case& row) { return matches(name, row); })) {
+        return &name;
+      }
+    }
+    return nullptr;
   }
 };
 
@@ -163,7 +180,7 @@ bool run(const Selection& only, const std::vector<std::string>& paths,
 namespace {
 
 constexpr const char* kUsage =
-    "usage: %s [--only TEXT] [--case NAME] [--variants | --variant KIND] [COUNTING] "
+    "usage: %s [--help] [--only TEXT] [--case NAME] [--variants | --variant KIND] [COUNTING] "
     "[PHOTO.jpg...]\n"
     "  --only and --case pick rows by a part of their name or by all of it, and may repeat\n"
     "  --variants: in place of each photo, 2048x1536 from its centre as each KIND of file:\n"
@@ -177,6 +194,8 @@ bool take_value(std::string_view option, const char* value, xjpeg::bench::Select
   xjpeg::bench::Measurement& how = xjpeg::bench::measurement();
   if (option == "--variant") {
     kinds = {value};
+    const std::vector<std::string> known = xjpeg::bench::Photo::kinds_of_cut();
+    return std::ranges::find(known, kinds.front()) != known.end();
   } else if (option == "--only" || option == "--case") {
     only.names.emplace_back(value, option == "--case");
   } else if (option == "--count-with") {
@@ -200,7 +219,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths, kinds;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--functions") {
+    if (argument == "--help" || argument == "-h") {
+      std::printf(kUsage, argv[0]);
+      return 0;
+    } else if (argument == "--functions") {
       xjpeg::bench::measurement().functions = true;
     } else if (argument == "--variants") {
       kinds = xjpeg::bench::Photo::kinds_of_cut();
@@ -210,6 +232,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, kUsage, argv[0]);
       return 2;
     }
+  }
+  if (const auto* name = only.unmatched()) {
+    std::fprintf(stderr,
+                 name->second ? "no row is named \"%.*s\"\n" : "no row's name holds \"%.*s\"\n",
+                 static_cast<int>(name->first.size()), name->first.data());
+    return 2;
   }
   const xjpeg::bench::Measurement& how = xjpeg::bench::measurement();
   if (!how.launcher.empty() && how.calls < 2) {

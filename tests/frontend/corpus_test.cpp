@@ -1,7 +1,10 @@
 // The header queries on real files: against exiftool where they are sound, and against each other
 // where they are damaged.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <optional>
@@ -229,6 +232,29 @@ TEST(Corpus, DamagedFilesReadAlikeFromEveryInput) {
     SCOPED_TRACE(path);
     read_facts_from_every_input(path);
   }
+}
+
+// What the tests say of a corpus that is not there differs from what they say of an empty one.
+TEST(CorpusDeathTest, TellsAFolderThatIsNotThereFromOneWithoutPhotos) {
+  std::string empty = std::filesystem::temp_directory_path() / "xjpeg-corpus-XXXXXX";
+  ASSERT_TRUE(mkdtemp(empty.data()));
+  const struct {
+    std::string corpus, subfolder, complaint;
+  } cases[] = {
+      {"/no/such/folder", "", "XJPEG_CORPUS: /no/such/folder does not exist"},
+      {"/dev/null", "", "XJPEG_CORPUS: /dev/null is not a folder"},
+      {empty, "damaged", "XJPEG_CORPUS: " + empty + "/damaged does not exist"},
+      {empty, "", "XJPEG_CORPUS has no JPEG files in " + empty},
+  };
+  for (const auto& each : cases) {
+    EXPECT_DEATH(
+        {
+          setenv("XJPEG_CORPUS", each.corpus.c_str(), 1);
+          corpus_files(each.subfolder);
+        },
+        each.complaint);
+  }
+  rmdir(empty.c_str());
 }
 
 }  // namespace

@@ -20,6 +20,15 @@ bool is_jpeg_name(const fs::path& path) {
   return strcasecmp(extension.c_str(), ".jpg") == 0 || strcasecmp(extension.c_str(), ".jpeg") == 0;
 }
 
+// Stops the program unless `folder` is one; a mistyped path is not an empty corpus.
+void require_folder(const fs::path& folder) {
+  std::error_code error;
+  const char* fault = !fs::exists(folder, error)         ? "does not exist"
+                      : !fs::is_directory(folder, error) ? "is not a folder"
+                                                         : nullptr;
+  require(!fault, ("XJPEG_CORPUS: " + folder.string() + " " + (fault ? fault : "")).c_str());
+}
+
 }  // namespace
 
 Bytes read_file(const std::string& path) {
@@ -53,6 +62,8 @@ std::vector<std::string> corpus_files(const std::string& subfolder) {
   std::vector<std::string> paths;
   if (corpus_folder().empty()) return paths;
   const fs::path folder = corpus_folder() + "/" + subfolder;
+  require_folder(corpus_folder());
+  require_folder(folder);
   std::error_code error;
   for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
