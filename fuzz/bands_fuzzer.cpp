@@ -13,7 +13,7 @@ namespace {
 Bytes save_mid_points(const Bytes& jpeg, Size size, int count) {
   const Record record(jpeg, XJPEG_GRAY8);
   record->mid_point_count = count;
-  Bytes blob(sizeof(int32_t) + count * XJPEG_MID_POINT_BYTES);
+  Bytes blob(sizeof(int32_t) + size_t{XJPEG_MID_POINT_BYTES} * count);
   return record.decode(size) && store_mid_points(*record.get(), blob) ? blob : Bytes{};
 }
 

@@ -176,11 +176,12 @@ std::optional<Bytes> feed_samples(JEInfo* je, const RawInfo& raw, const Bytes& p
 // The shift decides how large the coefficients are: below 5 some have no code.
 std::optional<Bytes> feed_blocks(JEInfo* je, const RawInfo& raw, const Bytes& payload, int shift,
                                  bool by_columns) {
-  constexpr int kBlocks = 23, kCoefficients = 64, kSmallestMcu = 8;
+  constexpr size_t kBlocks = 23, kCoefficients = 64;
+  constexpr int kSmallestMcu = 8;
   const GuardedBuffer store(tiled(payload, kBlocks * kCoefficients * sizeof(int16_t)));
   auto* values = reinterpret_cast<int16_t*>(store.data());
   for (int16_t& value : std::span(values, kBlocks * kCoefficients)) value /= 1 << shift;
-  std::vector<int16_t*> blocks(XJPEG_MAX_BLOCKS_IN_MCU *
+  std::vector<int16_t*> blocks(size_t{XJPEG_MAX_BLOCKS_IN_MCU} *
                                divide_up(std::max(raw.width, raw.height), kSmallestMcu));
   for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = values + i % kBlocks * kCoefficients;
 

@@ -24,7 +24,7 @@ const Bytes& prepared_file(int index) {
     options.quality = 100;
     const int channels = options.color == FixtureColor::kGray ? 1 : 3;
     files[index] = make_jpeg({options.width, options.height, channels,
-                              make_noise(options.width * options.height * channels)},
+                              make_noise(size_t{1} * options.width * options.height * channels)},
                              options);
   }
   return files[index];

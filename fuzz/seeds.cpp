@@ -23,7 +23,8 @@ constexpr size_t kLongestInput = 24 << 10;  // more than one window of the reade
 // Nearly flat, so that even a large picture makes a short file.
 Bytes plain_jpeg(Size size, JpegOptions options) {
   constexpr int kChannels = 3, kBusyRows = 8;
-  Picture picture{size.width, size.height, kChannels, Bytes(size.width * size.height * kChannels)};
+  Picture picture{size.width, size.height, kChannels,
+                  Bytes(size_t{1} * size.width * size.height * kChannels)};
   std::ranges::copy(make_photo(size.width, kBusyRows).pixels, picture.at(0, size.height / 2));
   options.quality = 30;
   options.optimize = true;

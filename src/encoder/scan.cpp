@@ -66,8 +66,8 @@ bool code_imcu_row(JEInfo& je, McuCoder* code_mcu) {
       const BlockArry rows = imcu_block_rows(je, *component) + mcu_row;
       const Size size = mcu_blocks(scan, *component);
       for (int i = 0; i < size.width * size.height; ++i, ++count) {
-        first[count] = rows[i / size.width] + i % size.width * kBlockSize;
-        step[count] = size.width * kBlockSize;
+        first[count] = rows[i / size.width] + ptrdiff_t{i % size.width} * kBlockSize;
+        step[count] = static_cast<size_t>(size.width) * kBlockSize;
       }
     }
     int16_t* blocks[XJPEG_MAX_BLOCKS_IN_MCU];

@@ -30,13 +30,13 @@ void transform_component(const EncComponentInfo& component, const EncQuantTbl& t
   for (uint32_t y = 0; y < real_rows; ++y) {
     DctParams params{kBlockSide * y, 0, real_blocks, nullptr};
     __zem_jpeg_enc_do_forward_dct(table.values, table.divisors, samples, blocks[y], &params);
-    for (uint32_t x = real_blocks; x < all_blocks; ++x) {
+    for (size_t x = real_blocks; x < all_blocks; ++x) {
       make_dummy_block(blocks[y] + x * kBlockSize, blocks[y][(x - 1) * kBlockSize]);
     }
   }
   for (uint32_t y = real_rows; y < component.v_samp_factor; ++y) {
-    for (uint32_t x = 0; x < all_blocks; ++x) {
-      const uint32_t last_in_mcu = round_down(x, h) + h - 1;
+    for (size_t x = 0; x < all_blocks; ++x) {
+      const size_t last_in_mcu = round_down(x, h) + h - 1;
       make_dummy_block(blocks[y] + x * kBlockSize, blocks[y - 1][last_in_mcu * kBlockSize]);
     }
   }
@@ -52,7 +52,7 @@ void __zem_jpeg_enc_do_forward_dct(const uint32_t* /*quant_table*/, const uint16
   uint32_t column = params->start_column;
   for (uint32_t left = params->num_blocks; left > 0;) {
     const uint32_t count = std::min(left, kBatchBlocks);
-    int16_t* const end = coefficients + count * kBlockSize;
+    int16_t* const end = coefficients + size_t{count} * kBlockSize;
     if (kernels.shifted_dct) {
       for (int16_t* block = coefficients; block < end; block += kBlockSize, column += kBlockSide) {
         kernels.shifted_dct(rows, column, block);

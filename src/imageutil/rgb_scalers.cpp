@@ -70,7 +70,7 @@ struct MeanOfFour {
                                 uint32_t* __restrict out) {
     const size_t width = chunk.width;
     constexpr size_t kBytes = Pixel::kBytes;
-    alignas(kCacheLineBytes) uint8_t pairs[2][2 * kChunkWidth * kBytes];
+    alignas(kCacheLineBytes) uint8_t pairs[2][kBytes * 2 * kChunkWidth];
     if (chunk.halves) {
       upper += kBytes * chunk.left;
       lower += kBytes * chunk.left;
@@ -237,8 +237,8 @@ struct Scaling {
   }
 
   static Chunk halved_chunk(int32_t x, int32_t width) {
-    const size_t left = 2 * static_cast<size_t>(x);
-    return {left, left + 2 * width - 1, nullptr, nullptr, static_cast<size_t>(width), true};
+    const size_t left = 2 * static_cast<size_t>(x), columns = static_cast<size_t>(width);
+    return {left, left + 2 * columns - 1, nullptr, nullptr, columns, true};
   }
 
   // `chunk_at(n, width)` gives the chunk of the strip's columns n to n + width - 1. A strip wider

@@ -21,7 +21,8 @@ struct Taps {
 
   // As `quarters`, but the offset is rounded down before it is tripled.
   static constexpr Taps coarse_quarters(int32_t source, int32_t output) {
-    return {SamplePositions::first_quarter(source, output), {source, output, source / 4 * 3}};
+    return {SamplePositions::first_quarter(source, output),
+            {source, output, int64_t{source / 4} * 3}};
   }
 
   static constexpr Taps centre(int32_t source, int32_t output) {

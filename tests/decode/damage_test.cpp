@@ -233,13 +233,13 @@ struct DamagedFile {
 std::vector<DamagedFile> damaged_files() {
   const Bytes no_code = {0xFF, 0, 0xFF, 0};           // sixteen ones, which no table gives a code
   const Bytes no_ac_code = {0x3F, 0xFF, 0, 0xFF, 0};  // a DC difference of 0, then ones
-  const std::pair<std::string, JpegOptions> kinds[] = {
-      {"sequential", {}},
-      {"progressive", {.progressive = true}},
-      {"restart-marked", {.sampling = k420, .restart_interval = 3}}};
+  const FileKind kinds[] = {{"sequential", {}},
+                            {"progressive", {.progressive = true}},
+                            {"restart-marked", {.sampling = k420, .restart_interval = 3}}};
   const Picture photo = photo_with_grey_corner();
   std::vector<DamagedFile> files;
-  for (const auto& [kind, options] : kinds) {
+  for (const FileKind& kind : kinds) {
+    const JpegOptions& options = kind.options;
     const Bytes jpeg = make_jpeg(photo, options);
     const std::vector<size_t> scans = find_markers(jpeg, kSos);
     const size_t data = segment_end(jpeg, scans[0]);
@@ -247,7 +247,7 @@ std::vector<DamagedFile> damaged_files() {
     const size_t ac_data = options.progressive ? segment_end(jpeg, scans[1]) : data;
     const size_t middle = middle_of_scan(jpeg, options.progressive ? 1 : 0);
     const auto add = [&](const char* damage, Bytes file) {
-      files.push_back({kind + ", " + damage, std::move(file), options.progressive});
+      files.push_back({kind.name + ", " + damage, std::move(file), options.progressive});
     };
     add("no code at a DC position", overwritten_at(jpeg, data, no_code));
     add("no code at an AC position",

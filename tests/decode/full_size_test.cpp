@@ -48,8 +48,10 @@ TEST(FullSize, EqualsTheReferenceFromEveryInput) {
 // with short codes.
 Picture waves(int width, int height) {
   Picture picture{width, height, 1, Bytes(size_t{1} * width * height)};
+  const int blocks = width / 8;
   for (int x = 0; x < width; ++x) {
-    const double amplitude = 16 + 24.0 * (x / 8) / (width / 8);
+    const int block = x / 8;
+    const double amplitude = 16 + 24.0 * block / blocks;
     const double sample = 128 + amplitude * std::cos((2 * (x % 8) + 1) * M_PI / 16);
     for (int y = 0; y < height; ++y) *picture.at(x, y) = static_cast<uint8_t>(std::lround(sample));
   }
@@ -196,7 +198,8 @@ Bytes in_yuv_format(const Picture& yuv, PixelFormat format, bool average_pairs) 
 
 TEST(FullSize, EveryOtherFormatIsThatPictureAndIsNeverRotated) {
   for (const Size size : {Size{45, 35}, {16, 8}}) {
-    for (const auto& [name, options] : file_kinds(size)) {
+    for (const FileKind& kind : file_kinds(size)) {
+      const JpegOptions& options = kind.options;
       const Bytes jpeg = make_jpeg(options);
       const Picture yuv = expected_yuv(jpeg, options.color);
       const auto same = [&](int c) {
@@ -209,7 +212,7 @@ TEST(FullSize, EveryOtherFormatIsThatPictureAndIsNeverRotated) {
         const Bytes expected = in_yuv_format(yuv, format, full_chroma && format == XJPEG_I420);
         for (const Rotation turn : {XJPEG_ROTATE_0, XJPEG_ROTATE_90}) {
           EXPECT_TRUE(Record(jpeg, format, turn).decode(size) == expected)
-              << name << ", format " << format << ", rotation " << turn;
+              << kind.name << ", format " << format << ", rotation " << turn;
         }
       }
     }

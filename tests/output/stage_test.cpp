@@ -4,12 +4,15 @@
 #include <set>
 
 #include "decoder/output/idct.h"
+#include "decoder/output/pixel_store.h"
 #include "decoder/output/row_writers.h"
+#include "kernels/decode/turn.h"
 #include "output/stage_model.h"
 #include "pixel/format.h"
 #include "support/fault_injection.h"
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
+#include "support/sparse_buffer.h"
 #include "xjpeg/dec_info.h"
 
 namespace xjpeg::testing {
@@ -211,6 +214,63 @@ TEST(OutputStage, PositionsDoNotOverflowAtTheLargestSizes) {
       ji->options.decode_mode = mode;
       check_pass(*ji, {}, to.height);
     }
+  }
+}
+
+// A stretched picture may have rows of more than 2^31 bytes, whose offsets need 64 bits. A quarter
+// turn gathers rows in a band, and turns them into columns of the buffer, which are then as long.
+constexpr bool kRoomForHugeRows = sizeof(void*) >= sizeof(uint64_t);
+constexpr int kRgbaBytes = 4;
+
+// Rows whose size in 32 bits turns negative, and wraps round to a few bytes. A 32-bit process
+// cannot address such a band, and must refuse it. Nothing here touches the band's pages.
+TEST(OutputStage, GivesATurnABandThatHoldsItsLongestRows) {
+  for (const int32_t width : {(1 << 29) + 1, (1 << 30) + 16}) {
+    const auto ji = make_pass(kGray, luma_sampling(1, 1), XJPEG_RGBA8888, {1, 1}, {width, 1});
+    ji->geometry.rotation = XJPEG_ROTATE_90;
+    ASSERT_EQ(allocate_store(*ji), kRoomForHugeRows) << width;
+    if (kRoomForHugeRows) {
+      EXPECT_GE(ji->output.store.band_stride, int64_t{width} * kRgbaBytes) << width;
+    }
+  }
+}
+
+// With no stride, every pixel of the band lands on the same one, and the last stays.
+TEST(OutputStage, TurnsTheFarEndOfARowOfMoreThan2GB) {
+  if (!kRoomForHugeRows) GTEST_SKIP() << "no room for the row";
+  constexpr Size kBand{(1 << 29) + 1, 1};
+  const SparseBuffer row(uint64_t{kBand.width} * kRgbaBytes);
+  const uint8_t last[kRgbaBytes] = {1, 2, 3, 4};
+  std::copy_n(last, kRgbaBytes, &row[uint64_t{kBand.width - 1} * kRgbaBytes]);
+  uint8_t pixel[kRgbaBytes] = {};
+  transpose_pixels(kRgbaBytes, row.data(), 0, kBand, pixel, 0);
+  EXPECT_TRUE(std::equal(last, std::end(last), pixel));
+}
+
+// The first row of a picture turns into the last column of the buffer, and so does the last.
+TEST(OutputStage, TurnsRowsIntoColumnsOfMoreThan2GB) {
+  if (!kRoomForHugeRows) GTEST_SKIP() << "no room for the row";
+  constexpr int32_t kRows = (1 << 29) + 2;  // before the turn
+  const auto pass = [](Rotation rotation) {
+    auto ji = make_pass(kYcbcr, luma_sampling(1, 1), XJPEG_RGBA8888, {1, 1}, {1, 1});
+    ji->geometry.rotation = rotation;
+    EXPECT_TRUE(set_up(*ji));
+    return ji;
+  };
+  uint8_t pixel[kRgbaBytes];
+  const auto alone = pass(XJPEG_ROTATE_0);
+  place_output(*alone, {pixel, {1, 1}, {0, 0, 1, 1}});
+  run_to(*alone, 1, 1);
+
+  const SparseBuffer buffer(uint64_t{kRows} * kRgbaBytes);
+  uint8_t* far_end = &buffer[uint64_t{kRows - 1} * kRgbaBytes];
+  for (const auto& [rotation, row] :
+       {std::pair<Rotation, int32_t>{XJPEG_ROTATE_90, 0}, {XJPEG_ROTATE_270, kRows - 1}}) {
+    const auto ji = pass(rotation);
+    place_output(*ji, {buffer.data(), {kRows, 1}, {0, 0, kRows, 1}, row});
+    run_to(*ji, 1, 1);
+    EXPECT_TRUE(std::equal(pixel, std::end(pixel), far_end)) << rotation;
+    std::fill_n(far_end, kRgbaBytes, 0);
   }
 }
 

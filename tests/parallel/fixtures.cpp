@@ -13,7 +13,9 @@ namespace {
 
 size_t place_in_scan(const Bytes& jpeg, double fraction) {
   const Bytes sos{0xFF, 0xDA};
-  const auto scan = static_cast<double>(jpeg.end() - std::ranges::search(jpeg, sos).begin());
+  // Not std::ranges::search, which Clang 14 cannot compile with GCC 12's library, and so not lint.
+  const auto scan = static_cast<double>(
+      jpeg.end() - std::search(jpeg.begin(), jpeg.end(), sos.begin(), sos.end()));
   return jpeg.size() - static_cast<size_t>((1 - fraction) * scan);
 }
 

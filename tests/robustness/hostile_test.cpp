@@ -1,7 +1,6 @@
 // Files that are cut short, or made to cost much more than they weigh. Nothing here is timed: a
 // decoder that is slow on them takes minutes, and meets CTest's timeout.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 
@@ -14,6 +13,7 @@
 #include "support/jpeg_surgery.h"
 #include "support/reference_decoder.h"
 #include "support/segment_builder.h"
+#include "support/sparse_buffer.h"
 
 namespace xjpeg::testing {
 namespace {
@@ -239,17 +239,13 @@ TEST(Flood, OfRestartMarkersCostsARegionMapOfTheFileSize) {
   }
 }
 
-// A row of 2^31 - 1 pixels takes 8 GB, so offsets within it need 64 bits. Only the pages that are
-// written get memory.
+// A row of 2^31 - 1 pixels takes 8 GB, so offsets within it need 64 bits.
 TEST(WideRow, TakesAPictureInItsMiddle) {
   constexpr Size kRow{INT32_MAX, 1};
   constexpr int kBytes = 4;
   if (sizeof(void*) < sizeof(uint64_t)) GTEST_SKIP() << "no room for the row";
-  const auto bytes = static_cast<size_t>(buffer_bytes(XJPEG_RGBA8888, kRow));
-  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  auto* row = static_cast<uint8_t*>(mapped);
+  const SparseBuffer buffer(buffer_bytes(XJPEG_RGBA8888, kRow));
+  uint8_t* row = buffer.data();
   const Bytes jpeg = make_jpeg({.width = 32, .height = 32});
   const Bytes pixel = Record(jpeg).decode({1, 1}).value();
   uint8_t* middle = row + size_t{kRow.width / 2} * kBytes;
@@ -270,7 +266,6 @@ TEST(WideRow, TakesAPictureInItsMiddle) {
       XJPEG_ITER_DONE);
   EXPECT_TRUE(std::equal(pixel.begin(), pixel.end(), middle));
   TOVEKDORV_AbortJPEGIter(banded.get());
-  munmap(mapped, bytes);
 }
 
 TEST(Flood, OfScansEndsWithTheThirtieth) {

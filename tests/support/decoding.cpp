@@ -120,7 +120,7 @@ Bytes crop(const Bytes& pixels, int width, int pixel_bytes, Rect rect) {
   Bytes part;
   for (int y = rect.y; y < rect.bottom(); ++y) {
     const auto row = pixels.begin() + (ptrdiff_t{y} * width + rect.x) * pixel_bytes;
-    part.insert(part.end(), row, row + rect.width * pixel_bytes);
+    part.insert(part.end(), row, row + ptrdiff_t{rect.width} * pixel_bytes);
   }
   return part;
 }

@@ -23,7 +23,7 @@ bool read_header(DecInfo& info) {
 }
 
 bool is_large_decode(int64_t pixels, int sample) {
-  constexpr int64_t kLeastPixels = 512 * 384;
+  constexpr int64_t kLeastPixels = int64_t{512} * 384;
   constexpr int kLargestSample = 7;
   return pixels >= kLeastPixels && sample <= kLargestSample;
 }

@@ -34,7 +34,7 @@ XJPEG_INLINE bool rest_is_zero(const int16_t* coef) {
   } else {
     any &= ~Row{0xFFFF};  // the DC term, on a little-endian processor
   }
-  for (int v = 1; v < Height; ++v) {
+  for (ptrdiff_t v = 1; v < Height; ++v) {
     Row row;
     std::memcpy(&row, coef + v * kBlockSide, sizeof row);
     any |= row;

@@ -136,10 +136,13 @@ bool allocate_store(JpegInfo& ji) {
            allocate_samples(store.ycc, {width, 3});
   }
   if (ji.geometry.rotation == XJPEG_ROTATE_0) return true;
-  // An odd number of cache lines, so that the rows do not compete for the same few cache sets.
-  store.band_stride =
-      (divide_up(width * rgb_pixel_bytes(format), kCacheLineBytes) | 1) * kCacheLineBytes;
-  return store.band.allocate(kBandSkew + store.band_stride * band_capacity(ji.geometry));
+  // An odd number of cache lines, so that the rows do not compete for the same few cache sets. A
+  // stretched row may hold more than 2^31 bytes; where a pointer has 32 bits, the band cannot then
+  // be allocated, and the stride that does not fit is never used.
+  const int64_t row_bytes = int64_t{width} * rgb_pixel_bytes(format);
+  const int64_t stride = (divide_up(row_bytes, kCacheLineBytes) | 1) * kCacheLineBytes;
+  store.band_stride = static_cast<ptrdiff_t>(stride);
+  return store.band.allocate(kBandSkew + stride * band_capacity(ji.geometry));
 }
 
 void place_output(JpegInfo& ji, const Placement& placement) {
@@ -200,14 +203,15 @@ void flush_store(JpegInfo& ji) {
   const uint8_t* first = band_row(store, 0);
   const uint8_t* last = band_row(store, band.height - 1);
 
+  // A turned row of the buffer may hold more than 2^31 bytes.
   if (ji.geometry.rotation == XJPEG_ROTATE_180) {
     reverse_pixels(bytes, first, plane.row(rows_below), band.width);
   } else if (ji.geometry.rotation == XJPEG_ROTATE_90) {
-    transpose_pixels(bytes, last, -store.band_stride, band, plane.row(0) + rows_below * bytes,
-                     plane.stride);
+    transpose_pixels(bytes, last, -store.band_stride, band,
+                     plane.row(0) + ptrdiff_t{rows_below} * bytes, plane.stride);
   } else {
     transpose_pixels(bytes, first, store.band_stride, band,
-                     plane.row(band.width - 1) + rows_above * bytes, -plane.stride);
+                     plane.row(band.width - 1) + ptrdiff_t{rows_above} * bytes, -plane.stride);
   }
 }
 

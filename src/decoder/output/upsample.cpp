@@ -110,7 +110,8 @@ ComponentRows upsampled_row(JpegInfo& ji) {
   for (const ComponentInfo& component : ji.frame.components()) {
     ComponentUpsampler& state = upsampler.components[component.index];
     if (stale) {
-      state.method(&ji, &component, &strip.buffer[component.index][group * state.rowgroup_height],
+      state.method(&ji, &component,
+                   &strip.buffer[component.index][ptrdiff_t{group} * state.rowgroup_height],
                    &state.color_buf);
     }
     rows[component.index] = state.color_buf[strip.output_scanline - group_row];

@@ -120,7 +120,7 @@ int zem_jpeg_enc_col_muc_process(JEInfo* je, const uint8_t* strip, uint32_t* row
 
 int __zem_jpeg_enc_entroy_encoder(JEInfo* je, int16_t* const* blocks, uint32_t* row) {
   if (!takes_rows(je) || !blocks) return 0;
-  for (uint32_t mcu = 0; mcu < je->scan.mcus_per_row; ++mcu) {
+  for (size_t mcu = 0; mcu < je->scan.mcus_per_row; ++mcu) {
     if (!code_given_mcu(je, blocks + mcu * XJPEG_MAX_BLOCKS_IN_MCU)) return 0;
   }
   next_imcu_row(*je);

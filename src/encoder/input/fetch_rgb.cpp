@@ -21,7 +21,8 @@ template <class Convert>
 void convert_row_pairs(JEInfo& je, Convert convert) {
   const auto& [y, cb, cr] = je.sample_bufs.samples;
   const uint32_t rows = je.frame.comp_info[0].rows_in_imcu;
-  const size_t stride = je.frame.image_width * rgb_pixel_bytes(je.input.format);
+  const size_t stride =
+      static_cast<size_t>(je.frame.image_width) * rgb_pixel_bytes(je.input.format);
   for (uint32_t row = 0; row < rows; row += 2) {
     const uint8_t* upper = je.input.planes[0] + row * stride;
     const uint8_t* lower = row + 1 < rows ? upper + stride : upper;
@@ -90,7 +91,7 @@ int __zem_jpeg_enc_get_raw_rgb565_data(JEInfo* je) {
 void h2v2_downsample(uint32_t /*width*/, uint32_t /*unused*/, int32_t rows,
                      uint32_t output_width_in_blocks, const uint8_t* const* input,
                      uint8_t* const* output) {
-  for (int32_t y = 0; y < rows; ++y) {
+  for (ptrdiff_t y = 0; y < rows; ++y) {
     average_2x2(input[2 * y], input[2 * y + 1], output[y], kBlockSide * output_width_in_blocks);
   }
 }

@@ -22,7 +22,7 @@ void copy_plane(JEInfo& je, const EncComponentInfo& component) {
 void split_yuyv_rows(JEInfo& je, uint32_t groups, uint32_t groups_per_row, int chroma_shift_y) {
   const auto& [y, cb, cr] = je.sample_bufs.samples;
   const uint32_t rows = je.frame.comp_info[0].rows_in_imcu;
-  const size_t stride = kYuyvGroupBytes * groups_per_row;
+  const size_t stride = size_t{kYuyvGroupBytes} * groups_per_row;
   for (uint32_t row = rows; row-- > 0;) {
     split_yuyv(je.input.planes[0] + row * stride, y[row], cb[row >> chroma_shift_y],
                cr[row >> chroma_shift_y], groups);
@@ -51,7 +51,8 @@ int __zem_jpeg_enc_get_raw_yuv420_nv21_data(JEInfo* je) {
   if (je->input.format == XJPEG_NV21) std::swap(first, second);
   const EncComponentInfo& chroma = je->frame.comp_info[1];
   const uint8_t*& source = je->input.planes[1];
-  for (uint32_t y = 0; y < chroma.rows_in_imcu; ++y, source += 2 * chroma.downsampled_width) {
+  for (uint32_t y = 0; y < chroma.rows_in_imcu;
+       ++y, source += size_t{2} * chroma.downsampled_width) {
     split_pairs(source, first[y], second[y], chroma.downsampled_width);
   }
   fill_edges(*je);

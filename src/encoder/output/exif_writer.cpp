@@ -183,7 +183,7 @@ uint32_t __zem_CreateExif(uint8_t* out, const ExifInfo* exif) {
 // IFD0 links to IFD1 exactly when the thumbnail was kept. Its entry count fits a byte.
 std::span<const uint8_t> announced_thumbnail(const uint8_t* block, const ExifInfo& exif) {
   const uint8_t* ifd0 = block + kFirstIfdOffset;
-  const std::span link(ifd0 + kCountBytes + ifd0[0] * kEntryBytes, kLinkBytes);
+  const std::span link(ifd0 + kCountBytes + size_t{ifd0[0]} * kEntryBytes, kLinkBytes);
   if (std::ranges::max(link) == 0) return {};
   return {exif.thumbnail_data, exif.thumbnail.length};
 }

@@ -83,7 +83,7 @@ uint8_t* __zem_WriteRATIONALTag(uint8_t* base, uint8_t* entry, uint32_t* data_of
 uint8_t* __zem_WriteGPSInfoTag(uint8_t* base, uint8_t* entry, uint32_t* data_offset, uint16_t tag,
                                const uint32_t* values, uint32_t count) {
   uint8_t* next = write_entry(entry, tag, kRational, count, *data_offset);
-  for (uint32_t i = 0; i < count; ++i, *data_offset += kRationalBytes) {
+  for (size_t i = 0; i < count; ++i, *data_offset += kRationalBytes) {
     __zem_WriteRATIONAL(base + *data_offset, values[2 * i], values[2 * i + 1]);
   }
   return next;

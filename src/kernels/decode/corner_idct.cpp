@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+
 #include "kernels/decode/idct_passes.h"
 #include "pixel/color.h"
 
@@ -15,6 +17,7 @@ namespace xjpeg {
 namespace {
 
 constexpr int kCorner = 4;
+constexpr ptrdiff_t kRow = kBlockSide;  // from a coefficient to the one below it
 
 constexpr int kFirstDrop = kConstantBits - kKeptBits;
 constexpr int kSecondDrop = kConstantBits + kKeptBits + kGainBits;
@@ -46,9 +49,9 @@ XJPEG_AVX2 __m256i load_two_rows(const int16_t* from) {
 
 XJPEG_AVX2 bool outside_is_zero(const int16_t* coef) {
   const __m256i right_halves = _mm256_setr_epi64x(0, -1, 0, -1);
-  const __m256i top = _mm256_or_si256(load_two_rows(coef), load_two_rows(coef + 2 * kBlockSide));
+  const __m256i top = _mm256_or_si256(load_two_rows(coef), load_two_rows(coef + 2 * kRow));
   const __m256i bottom =
-      _mm256_or_si256(load_two_rows(coef + 4 * kBlockSide), load_two_rows(coef + 6 * kBlockSide));
+      _mm256_or_si256(load_two_rows(coef + 4 * kRow), load_two_rows(coef + 6 * kRow));
   const __m256i any = _mm256_or_si256(_mm256_and_si256(top, right_halves), bottom);
   return _mm256_testz_si256(any, any);
 }
@@ -62,9 +65,9 @@ XJPEG_AVX2 bool load_corner(const int16_t* coef, const int16_t* multipliers, __m
   __m128i row[kCorner];
   __m128i below_first = _mm_setzero_si128();
   for (int v = 0; v < kCorner; ++v) {
-    const __m128i terms = load_quarter_row(coef + v * kBlockSide);
+    const __m128i terms = load_quarter_row(coef + v * kRow);
     if (v > 0) below_first = _mm_or_si128(below_first, terms);
-    row[v] = _mm_mullo_epi16(terms, load_quarter_row(multipliers + v * kBlockSide));
+    row[v] = _mm_mullo_epi16(terms, load_quarter_row(multipliers + v * kRow));
   }
   x0x2 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(row[0], row[2]));
   x1x3 = _mm256_broadcastsi128_si256(_mm_unpacklo_epi16(row[1], row[3]));

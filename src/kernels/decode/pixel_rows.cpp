@@ -2,6 +2,7 @@
 #include "kernels/decode/pixel_rows.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
 #include "kernels/cpu.h"
@@ -113,7 +114,7 @@ void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels) 
   const int chroma = x >> row.chroma_shift;
   const uint8_t* const rows[] = {row.y + x, row.cb + chroma, row.cr + chroma};
   const uint8_t* const* const planes[] = {&rows[0], &rows[1], &rows[2]};
-  uint8_t* out = pixels + 4 * lead.width;
+  uint8_t* out = pixels + ptrdiff_t{4} * lead.width;
   const TurboKernels kernels = Kernels(format);
   if (row.chroma_shift) return kernels.half(count, planes, 0, &out);
   kernels.full(count, planes, 0, &out, 1);

@@ -33,7 +33,7 @@ template <class Vector>
 XJPEG_INLINE void transpose_area(const uint8_t* from, ptrdiff_t from_stride, Size size, uint8_t* to,
                                  ptrdiff_t to_stride) {
   constexpr int kSide = kLanesOf<Vector>;
-  constexpr int kBytes = sizeof(Vector) / kSide;
+  constexpr ptrdiff_t kBytes = sizeof(Vector) / kSide;
   const auto source = [=](int x, int y) { return from + y * from_stride + x * kBytes; };
   const auto target = [=](int x, int y) { return to + x * to_stride + y * kBytes; };
   const auto one_by_one = [&](int left, int top) {

@@ -28,7 +28,7 @@ XJPEG_INLINE uint64_t magnitude_mask(const int16_t* block, int limit) {
   const auto* rows = reinterpret_cast<const __m128i*>(block);
   const __m128i above = _mm_set1_epi8(limit - 1), below = _mm_set1_epi8(1 - limit);
   uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     const __m128i values = _mm_packs_epi16(rows[2 * i], rows[2 * i + 1]);
     const __m128i hits = _mm_cmpgt_epi8(values, above) | _mm_cmplt_epi8(values, below);
     mask |= static_cast<uint64_t>(_mm_movemask_epi8(hits)) << 16 * i;

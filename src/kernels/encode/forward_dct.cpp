@@ -26,7 +26,7 @@ struct Scalar {
 };
 
 template <void (*kTransform)(Line&)>
-void transform_lines(int16_t* block, int line_step, int value_step) {
+void transform_lines(int16_t* block, ptrdiff_t line_step, ptrdiff_t value_step) {
   for (int line = 0; line < kBlockSide; ++line) {
     int16_t* values = block + line * line_step;
     Line x;

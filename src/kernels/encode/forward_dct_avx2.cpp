@@ -44,7 +44,7 @@ struct Avx2 {
 };
 
 void transform_pairs(int16_t* blocks, uint32_t pairs) {
-  for (; pairs > 0; --pairs, blocks += 2 * kBlockSize) {
+  for (; pairs > 0; --pairs, blocks += ptrdiff_t{2} * kBlockSize) {
     fdct::transform_blocks<fdct::X86Lanes<Avx2>>(blocks);
   }
 }
@@ -60,6 +60,6 @@ void transform_pairs(int16_t* blocks, uint32_t pairs) {
 
 void xjpeg::avx2_fdct_islow(int16_t* blocks, uint32_t count) {
   transform_pairs(blocks, count / 2);
-  if (count % 2) sse2_fdct_islow(blocks + (count - 1) * kBlockSize, 1);
+  if (count % 2) sse2_fdct_islow(blocks + (count - 1) * size_t{kBlockSize}, 1);
 }
 #endif

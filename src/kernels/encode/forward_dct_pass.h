@@ -103,7 +103,7 @@ XJPEG_INLINE void transform_columns(typename Lanes::Row (&x)[8], int16_t* blocks
   turn<Lanes>(x);
   transform<Lanes, Pass::kColumns>(x);
 #pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) Lanes::store(blocks + 8 * i, x[i]);
+  for (ptrdiff_t i = 0; i < 8; ++i) Lanes::store(blocks + 8 * i, x[i]);
 }
 
 // Transforms as many blocks as `Lanes::load` and `Lanes::store` move a row of at once.
@@ -111,7 +111,7 @@ template <class Lanes>
 XJPEG_INLINE void transform_blocks(int16_t* blocks) {
   typename Lanes::Row x[8];
 #pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) x[i] = Lanes::load(blocks + 8 * i);
+  for (ptrdiff_t i = 0; i < 8; ++i) x[i] = Lanes::load(blocks + 8 * i);
   turn<Lanes>(x);
   transform_columns<Lanes>(x, blocks);
 }

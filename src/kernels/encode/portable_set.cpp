@@ -19,7 +19,7 @@ void rgb_to_ycc(uint32_t width, const uint8_t* const* pixels, uint8_t* const* co
     uint8_t* const y = planes[0][first_row + row];
     uint8_t* const cb = planes[1][first_row + row];
     uint8_t* const cr = planes[2][first_row + row];
-    for (uint32_t x = 0; x < width; ++x) {
+    for (size_t x = 0; x < width; ++x) {
       const uint8_t* pixel = pixels[row] + 4 * x;
       const int r = pixel[kRed], g = pixel[1], b = pixel[kBlue];
       y[x] = (19595 * r + 38470 * g + 7471 * b + kHalf) >> 16;

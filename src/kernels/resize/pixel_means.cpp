@@ -1,10 +1,12 @@
 // The plain loop of the pixel means, and the choice of their form.
 #include "kernels/resize/pixel_means.h"
 
+#include <cstddef>
+
 namespace xjpeg {
 namespace {
 
-constexpr uint32_t kPixelBytes = 4;
+constexpr size_t kPixelBytes = 4;
 
 XJPEG_INLINE void means_loop(const uint8_t* __restrict upper, const uint8_t* __restrict lower,
                              uint8_t* __restrict out, uint32_t count, int alpha) {

@@ -116,7 +116,7 @@ DecodeStatus transform_coefficients(JpegInfo& ji, SampleRows* lists) {
       ji, [&](const ComponentInfo& component, int col, int row, const Block* block) {
         const BlockTransform& transform = strip.transform[component.index];
         transform.idct(transform.range_limit, transform.multipliers, block,
-                       lists[component.index] + row * transform.dct_v_scaled,
+                       lists[component.index] + ptrdiff_t{row} * transform.dct_v_scaled,
                        (col - strip.first_cell * component.h_samp) * transform.dct_h_scaled);
       });
   return finish_imcu_row(ji);

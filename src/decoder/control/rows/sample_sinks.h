@@ -15,7 +15,7 @@ template <bool kDcOnly>
 class McuBlocks {
  public:
   explicit McuBlocks(JpegInfo& ji) : ji_(ji) {
-    for (int b = 0; b < kMaxBlocksInMcu; ++b) blocks_[b] = &ji.imcu.mcu_blocks[b * kBlockSize];
+    for (size_t b = 0; b < kMaxBlocksInMcu; ++b) blocks_[b] = &ji.imcu.mcu_blocks[b * kBlockSize];
   }
 
   Block** blocks(int) {
@@ -49,8 +49,8 @@ class TransformSink : public McuBlocks<kDcOnly> {
       const BlockTransform& transform = ji.main_buffer.transform[block.component];
       const int first_block =
           ji.main_buffer.first_cell * ji.frame.comp_info[block.component].h_samp;
-      targets_[count_++] = {transform,
-                            lists_[block.component] + (row + block.y) * transform.dct_v_scaled,
+      const ptrdiff_t block_row = row + block.y;
+      targets_[count_++] = {transform, lists_[block.component] + block_row * transform.dct_v_scaled,
                             (block.x - first_block) * transform.dct_h_scaled,
                             block.mcu_width * transform.dct_h_scaled};
     }

@@ -69,7 +69,7 @@ bool allocate_progressive_rows(JpegInfo& ji) {
     CoefficientRow& row = ji.imcu.prog_rows[component.index];
     row.first_col = first * component.h_samp;
     row.stride = (end - first) * component.h_samp;
-    const int blocks = row.stride * component.v_samp;
+    const int64_t blocks = int64_t{row.stride} * component.v_samp;
     return row.blocks.allocate(blocks * kBlockSize) && row.masks.allocate(blocks);
   });
 }

@@ -91,13 +91,13 @@ DecodeStatus describe_scan(JpegInfo& ji, PrepareTableFn prepare) {
 
 bool allocate_dc_sums(JpegInfo& ji) {
   return std::ranges::all_of(ji.frame.components(), [&](const ComponentInfo& component) {
-    return ji.imcu.dc_sums[component.index].allocate_zeroed(ji.main_buffer.cell_count *
+    return ji.imcu.dc_sums[component.index].allocate_zeroed(int64_t{ji.main_buffer.cell_count} *
                                                             component.h_samp * component.v_samp);
   });
 }
 
 bool allocate_coefficients(JpegInfo& ji) {
-  return ji.imcu.mcu_blocks.allocate_zeroed(kMaxBlocksInMcu * kBlockSize) &&
+  return ji.imcu.mcu_blocks.allocate_zeroed(uint64_t{kMaxBlocksInMcu} * kBlockSize) &&
          (ji.geometry.scale.pooled_blocks() == 1 || allocate_dc_sums(ji));
 }
 
