@@ -109,18 +109,19 @@ inline void ask_for(const uint8_t* bytes) {
 }
 
 // Writes `bytes` of output, at least a step's. The last step ends with the row and takes again some
-// outputs of the one before; it reads before the loop writes, as the loop reads before it writes.
+// outputs of the one before. It comes after the loop, so that the rows are read in order: taken
+// first, it made near halvings, which take each row in several runs, half as slow again.
 template <class Rule>
 void halve_row(const Rule& rule, const uint8_t* upper, const uint8_t* lower, uint8_t* out,
                size_t bytes) {
   const size_t last = bytes - kStepBytes;
-  const __m256i last_results = step(rule, upper + 2 * last, lower + 2 * last);
+  const auto step_at = [&](size_t at) { return step(rule, upper + 2 * at, lower + 2 * at); };
   for (size_t at = 0; at < last; at += kStepBytes) {
     ask_for(upper + 2 * at);
     ask_for(lower + 2 * at);
-    store(out + at, step(rule, upper + 2 * at, lower + 2 * at));
+    store(out + at, step_at(at));
   }
-  store(out + last, last_results);
+  store(out + last, step_at(last));
 }
 
 template <size_t kSampleBytes>
