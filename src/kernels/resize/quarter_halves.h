@@ -10,7 +10,7 @@ namespace xjpeg {
 
 // Writes `count` samples of `sample_bytes` bytes (1, 2 or 4), each byte the sum of the same byte of
 // four samples shifted right by 2, so at most 252: samples 2n and 2n + 1 of `upper` and of `lower`
-// make output n. The output may lie over the upper row.
+// make output n.
 using HalveQuartersFn = void(const uint8_t* upper, const uint8_t* lower, uint8_t* out, size_t count,
                              size_t sample_bytes);
 
