@@ -13,6 +13,8 @@
 #include "imageutil/gather_groups.h"
 #include "imageutil/taps.h"
 #include "kernels/cpu.h"
+#include "kernels/resize/hand_written.h"
+#include "kernels/resize/quarter_halves.h"
 #include "pixel/format.h"
 #include "pixel/geometry.h"
 #include "pixel/runs.h"
@@ -161,6 +163,11 @@ struct ScaledPlane {
   static void halve_run(const uint8_t* upper, const uint8_t* lower, size_t column, size_t count,
                         uint8_t* out) {
     const size_t start = column * Sample::kBytes;
+    if constexpr (Sample::kBytewise) {
+      if (quarter_halving_hand_written()) {
+        return halve_quarters(upper + start, lower + start, out, count, Sample::kBytes);
+      }
+    }
     vectorized<halve>(upper + start, lower + start, count, out);
   }
 

@@ -140,6 +140,10 @@ struct SamePixel {
 using FillFn = void(const uint8_t* upper, const uint8_t* lower, const Chunk& chunk, uint32_t* out);
 // Halves `width` output columns from the first source column of `upper` and `lower`.
 using HalveFn = void(const uint8_t* upper, const uint8_t* lower, size_t width, uint8_t* out);
+struct Halver {
+  HalveFn* halve = nullptr;
+  bool whole_rows = false;  // takes a row a call; otherwise chunks, with the rows ahead asked for
+};
 // Writes the pixels of some columns from the two source rows by their groups.
 using GatherFn = void(const uint8_t* upper, const uint8_t* lower,
                       std::span<const GatherGroup> groups, uint8_t* out);
@@ -162,7 +166,7 @@ struct Scaling {
   TapsFn* taps;
   FillFn* fill;
   AnyRowWriterFn* write;
-  HalveFn* halve;    // for columns that halve, when nothing turns and the formats match; or none
+  Halver halving;    // for columns that halve, when nothing turns and the formats match
   GatherFn* gather;  // for the other columns, under the same conditions; or none
 
   void run() const {
@@ -172,7 +176,7 @@ struct Scaling {
     const bool turned = is_quarter_turn(*rotation);
     const Taps columns = taps(src.size.width, size.width);
     if (halves_rows_once(columns)) {
-      if (halve && kResizeKernelsHandWritten) return halve_rows();
+      if (halving.halve && halving.whole_rows) return halve_rows();
       // Without tables a strip can take whole rows, which memory streams fastest.
       return for_each_run(
           size.width, turned ? kTurnedStripWidth : size.width, [&](int32_t x, int32_t width) {
@@ -214,10 +218,10 @@ struct Scaling {
 
   // The kernel takes whole rows, one call each. Asking for the next rows ahead, chunk by chunk, was
   // a third of the instructions on ARM, whose cores follow rows read from end to end by themselves;
-  // x86 keeps the chunks, which measured a few per cent faster there.
+  // on x86 the kernel asks for what it reads next itself.
   void halve_rows() const {
     for_each_row([&](const uint8_t* upper, const uint8_t* lower, uint8_t* out) {
-      halve(upper, lower, static_cast<size_t>(size.width), out);
+      halving.halve(upper, lower, static_cast<size_t>(size.width), out);
     });
   }
 
@@ -260,9 +264,9 @@ struct Scaling {
         if (next[0] != current[1]) prefetch(next[0], chunk, pixel_bytes);
         if (next[1] != next[0]) prefetch(next[1], chunk, pixel_bytes);
         uint8_t* const out = dst.pixels + at.offset(x + n, y);
-        if (halve && chunk.halves) {
+        if (halving.halve && chunk.halves) {
           const size_t left = pixel_bytes * chunk.left;
-          return halve(current[0] + left, current[1] + left, chunk.width, out);
+          return halving.halve(current[0] + left, current[1] + left, chunk.width, out);
         }
         uint32_t* const chunk_words = &words[n % ColumnStrip::kMaxWidth];
         if (current != previous) fill(current[0], current[1], chunk, chunk_words);
@@ -289,16 +293,19 @@ void gather_words(const uint8_t* upper, const uint8_t* lower, std::span<const Ga
   mean_pixel_bytes(upper, lower, groups.data(), groups.size(), Pixel::kAlpha, out);
 }
 
-// The rule's way of writing halved chunks straight out, where it has one and it applies.
+// The rule's way of writing halved chunks straight out, where it has one and it applies, and
+// whether it takes whole rows: ARM's do, and so does x86's kernel, which asks for its rows itself.
 template <class Rule, class Pixel>
-HalveFn* halver(const Source& src, const Destination& dst, int32_t degrees) {
+Halver halver(const Source& src, const Destination& dst, int32_t degrees) {
   if constexpr (requires { Rule::template halve<Pixel>; }) {
     if (src.format == dst.format && degrees == 0) {
-      if constexpr (Pixel::kBytes == 4 && kResizeKernelsHandWritten) return halve_words<Pixel>;
-      return Compiled<Rule::template halve<Pixel>>::best();
+      if constexpr (Pixel::kBytes == 4) {
+        if (pixel_halving_hand_written()) return {halve_words<Pixel>, true};
+      }
+      return {Compiled<Rule::template halve<Pixel>>::best(), kResizeKernelsHandWritten};
     }
   }
-  return nullptr;
+  return {};
 }
 
 // The rule's way of writing other columns straight out, where it has one and it applies.

@@ -6,6 +6,7 @@
 
 #include "kernels/resize/gathered_means.h"
 #include "kernels/resize/pixel_means.h"
+#include "kernels/resize/quarter_halves.h"
 #include "kernels/twins.h"
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
@@ -33,6 +34,9 @@ TEST(ResizeKernels, PixelMeansRoundDownAndStayInsideTheirRows) {
 #ifdef XJPEG_KERNELS_NEON
       {"NEON", neon::halve_pixel_words, portable::halve_pixel_words},
 #endif
+#ifdef XJPEG_KERNELS_X86
+      {"AVX2", avx2::halve_pixel_words, portable::halve_pixel_words, has_avx2()},
+#endif
   });
   XJPEG_SKIP_WITHOUT_TWINS(pairs);
   for (uint32_t count = 1; count <= 37; ++count) {
@@ -41,6 +45,41 @@ TEST(ResizeKernels, PixelMeansRoundDownAndStayInsideTheirRows) {
       for (int alpha = 0; alpha < 4; ++alpha) {
         EXPECT_EQ(halve(pair.vector, above, below, alpha), halve(pair.twin, above, below, alpha))
             << pair.name << ' ' << count << ' ' << alpha;
+      }
+    }
+  }
+}
+
+Bytes halve(HalveQuartersFn* kernel, const Bytes& upper, const Bytes& lower, size_t sample_bytes) {
+  const size_t count = upper.size() / (2 * sample_bytes);
+  const GuardedBuffer above(upper), below(lower), out(sample_bytes * count);
+  kernel(above.data(), below.data(), out.data(), count, sample_bytes);
+  return out.bytes();
+}
+
+// Each byte takes the same byte of the next sample, and every quarter loses its two low bits.
+TEST(ResizeKernels, QuarterHalvesPairSamplesAndTruncateEachQuarter) {
+  const Bytes upper = {255, 7, 255, 1, 12, 200, 3, 255}, lower = {255, 3, 255, 4, 4, 0, 3, 255};
+  EXPECT_EQ(halve(portable::halve_quarters, upper, lower, 1), (Bytes{127, 127, 54, 126}));
+  EXPECT_EQ(halve(portable::halve_quarters, upper, lower, 2), (Bytes{252, 2, 4, 176}));
+  EXPECT_EQ(halve(portable::halve_quarters, upper, lower, 4), (Bytes{130, 51, 126, 127}));
+
+  const auto pairs = twins<HalveQuartersFn>({
+      {"chosen", halve_quarters, portable::halve_quarters},
+#ifdef XJPEG_KERNELS_X86
+      {"AVX2", avx2::halve_quarters, portable::halve_quarters, has_avx2()},
+#endif
+  });
+  XJPEG_SKIP_WITHOUT_TWINS(pairs);
+  // Rows shorter than a vector, and rows of whole vectors with every remainder.
+  for (size_t bytes = 1; bytes <= 100; ++bytes) {
+    for (const size_t sample_bytes : {1, 2, 4}) {
+      if (bytes % sample_bytes != 0) continue;
+      const Bytes above = make_noise(2 * bytes, bytes), below = make_noise(2 * bytes, bytes + 100);
+      for (const auto& pair : pairs) {
+        EXPECT_EQ(halve(pair.vector, above, below, sample_bytes),
+                  halve(pair.twin, above, below, sample_bytes))
+            << pair.name << ' ' << bytes << ' ' << sample_bytes;
       }
     }
   }

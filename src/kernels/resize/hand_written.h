@@ -13,4 +13,9 @@ inline constexpr bool kResizeKernelsHandWritten = true;
 inline constexpr bool kResizeKernelsHandWritten = false;
 #endif
 
+// The halving kernels have AVX2 forms too, which beat the compiler's forms of those loops on x86.
+// ARM halves planes by the resizers' own loop, which NEON takes as it is.
+inline bool pixel_halving_hand_written() { return kResizeKernelsHandWritten || has_avx2(); }
+inline bool quarter_halving_hand_written() { return has_avx2(); }
+
 }  // namespace xjpeg

@@ -34,6 +34,9 @@ void halve_pixel_words(const uint8_t* upper, const uint8_t* lower, uint8_t* out,
 #ifdef XJPEG_KERNELS_NEON
   neon::halve_pixel_words(upper, lower, out, count, alpha);
 #else
+#ifdef XJPEG_KERNELS_X86
+  if (has_avx2()) return avx2::halve_pixel_words(upper, lower, out, count, alpha);
+#endif
   portable::halve_pixel_words(upper, lower, out, count, alpha);
 #endif
 }

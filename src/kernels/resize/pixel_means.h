@@ -23,5 +23,10 @@ namespace neon {
 HalvePixelWordsFn halve_pixel_words;
 }
 #endif
+#ifdef XJPEG_KERNELS_X86
+namespace avx2 {
+HalvePixelWordsFn halve_pixel_words;
+}
+#endif
 
 }  // namespace xjpeg
