@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "decoder/frontend/jpeg_info_life.h"
@@ -139,6 +140,15 @@ TEST(Children, OneTooManyStaysOutOfTheSlots) {
 
   children[5].reset();
   EXPECT_EQ(child_of(input.info())->child_index, 5);
+}
+
+// A parent that goes first leaves no child with its address, in a slot or beyond them.
+TEST(Children, ForgetAParentThatGoesFirst) {
+  auto input = std::make_optional<AnyInput>(kBytes);
+  std::vector<DecInfoPtr> children;
+  for (int i = 0; i <= XJPEG_MAX_CHILDREN + 1; ++i) children.push_back(child_of(input->info()));
+  input.reset();
+  for (const DecInfoPtr& child : children) EXPECT_EQ(child->parent, nullptr);
 }
 
 // The sanitizer sees a second free, a missing one and a write into the dead parent.

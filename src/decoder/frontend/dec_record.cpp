@@ -26,20 +26,53 @@ namespace {
 // a link may go first, and it is held for a few stores at a time.
 pthread_mutex_t family_mutex = PTHREAD_MUTEX_INITIALIZER;
 
-void register_child(DecInfo& parent, DecInfo& child) {
+// Lists of records grow from this many entries: a record mostly lends its state to a few tiles at
+// a time, and has few children beyond its slots.
+constexpr size_t kFirstEntries = 4;
+
+// Appends `item` to the first `count` entries of `list`, widening it when it is full.
+template <class T>
+bool append(Buffer<T>& list, size_t& count, T item) {
+  if (count == list.size()) {
+    Buffer<T> wider;
+    if (!wider.allocate(std::max(kFirstEntries, 2 * count))) return false;
+    std::ranges::copy(list.span().first(count), wider.begin());
+    list = std::move(wider);
+  }
+  list[count++] = item;
+  return true;
+}
+
+// The children that found no free slot. Their parents cannot reach them through the slots, so a
+// parent that goes first finds them here and makes them forget it. Under family_mutex.
+Buffer<DecInfo*> strays;  // the first `stray_count` are in use
+size_t stray_count = 0;
+
+bool register_child(DecInfo& parent, DecInfo& child) {
   MutexLock lock(family_mutex);
-  child.parent = &parent;
-  child.child_index = 0;  // kept by a child that finds no slot free
   DecInfo** slot = std::ranges::find(parent.children, nullptr);
-  if (slot == std::end(parent.children)) return;
-  *slot = &child;
-  child.child_index = static_cast<int32_t>(slot - parent.children);
-  if (parent.child_count < INT32_MAX) ++parent.child_count;
+  if (slot == std::end(parent.children)) {
+    if (!append(strays, stray_count, &child)) return false;
+    child.child_index = 0;  // shared with the first child, as a stray keeps no slot
+  } else {
+    *slot = &child;
+    child.child_index = static_cast<int32_t>(slot - parent.children);
+    if (parent.child_count < INT32_MAX) ++parent.child_count;
+  }
+  child.parent = &parent;
+  return true;
 }
 
 void leave_family(DecInfo& info) {
   MutexLock lock(family_mutex);
-  // An unregistered child shares index 0 with the first child, whose slot it must leave alone.
+  const std::span listed = strays.span().first(stray_count);
+  stray_count -= std::ranges::remove_if(listed, [&](DecInfo* stray) {
+                   if (stray == &info) return true;
+                   if (stray->parent != &info) return false;
+                   stray->parent = nullptr;
+                   return true;
+                 }).size();
+  // A stray shares index 0 with the first child, whose slot it must leave alone.
   if (info.parent && info.parent->children[info.child_index] == &info) {
     info.parent->children[info.child_index] = nullptr;
   }
@@ -48,18 +81,8 @@ void leave_family(DecInfo& info) {
   }
 }
 
-// A state that is lent at all is mostly lent to a few tiles at a time.
-constexpr size_t kFirstLoans = 4;
-
 bool add_loan(Loans& loans, DecInfo& borrower) {
-  if (loans.count == loans.lent.size()) {
-    Buffer<Loan> wider;
-    if (!wider.allocate(std::max(kFirstLoans, 2 * loans.count))) return false;
-    std::ranges::copy(loans.lent.span().first(loans.count), wider.begin());
-    loans.lent = std::move(wider);
-  }
-  loans.lent[loans.count++] = {&borrower};
-  return true;
+  return append(loans.lent, loans.count, Loan{&borrower});
 }
 
 // Under family_mutex.
@@ -136,7 +159,10 @@ DecInfo* adopt(DecInfo& parent, DecInfoPtr child) {
   child->out_height = parent.out_height;
   child->image_type = parent.image_type;
   child->partial = 1;
-  register_child(parent, *child);
+  if (!register_child(parent, *child)) {
+    set_decode_error(XJPEG_ERROR_OUT_OF_MEMORY);
+    return nullptr;
+  }
   return child.release();
 }
 
