@@ -218,21 +218,23 @@ TEST(Parallel, BandFormsTakeAnyHeightButRefuseGrey) {
     int lowest_refused;
   } forms[] = {{"restart bands", TOVEKDORV_PDecodeJPEG_RST, 4},
                {"two bands", TOVEKDORV_PDecodeJPEG_No_RST, 1}};
-  for (const auto& [name, form, lowest_refused] : forms) {
+  for (const auto& form : forms) {
     const auto decode = [&](const Record& record, Size size) {
-      return record.into(
-          size, [&](uint8_t* out) { return form(record.get(), out, size.width, size.height, 1); });
+      return record.into(size, [&](uint8_t* out) {
+        return form.decode(record.get(), out, size.width, size.height, 1);
+      });
     };
     for (const int height : {3, 9, 35, 67}) {  // 35 rows make five bands
       const Record record(make_jpeg({.height = height, .restart_interval = 4}), XJPEG_NV21);
-      EXPECT_TRUE(decode(record, {64, height}) == record.decode({64, height})) << name << height;
+      EXPECT_TRUE(decode(record, {64, height}) == record.decode({64, height}))
+          << form.name << height;
       const Record grey(make_jpeg({.height = height, .restart_interval = 4}), XJPEG_GRAY8);
       const auto pixels = decode(grey, {64, height});
-      EXPECT_TRUE(height < lowest_refused ? pixels == grey.decode({64, height}) : !pixels)
-          << name << ", grey of " << height << " rows";
+      EXPECT_TRUE(height < form.lowest_refused ? pixels == grey.decode({64, height}) : !pixels)
+          << form.name << ", grey of " << height << " rows";
     }
     const Record grey(restart_file(), XJPEG_GRAY8);
-    EXPECT_EQ(count_threads([&] { EXPECT_FALSE(decode(grey, kHalf)) << name; }), 0);
+    EXPECT_EQ(count_threads([&] { EXPECT_FALSE(decode(grey, kHalf)) << form.name; }), 0);
   }
 }
 

@@ -45,14 +45,17 @@ bool append(Buffer<T>& list, size_t& count, T item) {
 
 // The children that found no free slot. Their parents cannot reach them through the slots, so a
 // parent that goes first finds them here and makes them forget it. Under family_mutex.
-Buffer<DecInfo*> strays;  // the first `stray_count` are in use
+struct Stray {
+  DecInfo* child;
+};
+Buffer<Stray> strays;  // the first `stray_count` are in use
 size_t stray_count = 0;
 
 bool register_child(DecInfo& parent, DecInfo& child) {
   MutexLock lock(family_mutex);
   DecInfo** slot = std::ranges::find(parent.children, nullptr);
   if (slot == std::end(parent.children)) {
-    if (!append(strays, stray_count, &child)) return false;
+    if (!append(strays, stray_count, Stray{&child})) return false;
     child.child_index = 0;  // shared with the first child, as a stray keeps no slot
   } else {
     *slot = &child;
@@ -66,12 +69,13 @@ bool register_child(DecInfo& parent, DecInfo& child) {
 void leave_family(DecInfo& info) {
   MutexLock lock(family_mutex);
   const std::span listed = strays.span().first(stray_count);
-  stray_count -= std::ranges::remove_if(listed, [&](DecInfo* stray) {
-                   if (stray == &info) return true;
-                   if (stray->parent != &info) return false;
-                   stray->parent = nullptr;
-                   return true;
-                 }).size();
+  const auto kept_end = std::remove_if(listed.begin(), listed.end(), [&](const Stray& stray) {
+    if (stray.child == &info) return true;
+    if (stray.child->parent != &info) return false;
+    stray.child->parent = nullptr;
+    return true;
+  });
+  stray_count = static_cast<size_t>(kept_end - listed.begin());
   // A stray shares index 0 with the first child, whose slot it must leave alone.
   if (info.parent && info.parent->children[info.child_index] == &info) {
     info.parent->children[info.child_index] = nullptr;
