@@ -221,16 +221,19 @@ TEST(EncodeKernels, SquareAveragesAlternateTheirBiasAndStayInsideTheirRows) {
   }
 }
 
-// The vector coder's state is private to its library; this is the check that we still share it.
-TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
-  const auto pairs = set_twins(&EncodeKernels::encode_block);
-  XJPEG_SKIP_WITHOUT_TWINS(pairs);
+// libjpeg-turbo's block coder, which ours must match byte for byte.
+#if defined(__x86_64__)
+extern "C" EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
+constexpr auto* kReferenceCoder = jsimd_huff_encode_one_block_sse2;
+#elif defined(__ARM_NEON)
+extern "C" EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_neon;
+constexpr auto* kReferenceCoder = jsimd_huff_encode_one_block_neon;
+#endif
+
+// Random sparse blocks, and blocks whose one or two coefficients leave zero runs on both sides of
+// each multiple of 16, and none at the end.
+std::vector<Block> coder_blocks() {
   Random random;
-  HuffmanCodes codes;
-  for (int symbol = 0; symbol < 256; ++symbol) {
-    codes.length[symbol] = random.between(1, 16);
-    codes.code[symbol] = (random.next() | random.next()) & ((1 << codes.length[symbol]) - 1);
-  }
   std::vector<Block> blocks(600);
   for (Block& block : blocks) {
     const int sparseness = 1 << random.between(0, 7);
@@ -240,21 +243,59 @@ TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
                   : 0;
     }
   }
-  const auto code_all = [&](EncodeKernels::EncodeBlock* encode_block) {
-    Bytes out(blocks.size() * 500);
-    BitWriter writer{out.data()};
-    for (size_t n = 0; n < blocks.size(); ++n) {
-      writer.next = encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
-      if (n % 3 == 0) writer.put((1 << n % 25) - 1, n % 25);
-      if (n % 5 == 0) writer.drain();
-      if (n % 7 == 0) writer.put_restart_marker(n);
+  for (const int last : {kBlockSize - 1, kBlockSize - 2}) {
+    for (const int position : {1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 62, 63}) {
+      Block block{};
+      block[DORVJ_NATURAL_ORDER[position]] = position % 2 ? -position : position;
+      block[DORVJ_NATURAL_ORDER[last]] = 1;
+      blocks.push_back(block);
     }
-    writer.finish();
-    return Bytes(out.data(), writer.next);
-  };
-  for (const auto& pair : pairs) {
-    EXPECT_EQ(code_all(pair.vector), code_all(pair.twin)) << pair.name;
   }
+  blocks.push_back(Block{});
+  Block full;
+  for (int i = 0; i < kBlockSize; ++i) full[i] = i % 2 ? 1023 - i : -1 - i;
+  blocks.push_back(full);
+  return blocks;
+}
+
+// Codes the blocks between the bit writer's own steps, so that the coders also take over its state
+// at every bit count, and come back to it.
+Bytes code_blocks(EncodeKernels::EncodeBlock* encode_block, const std::vector<Block>& blocks) {
+  Random random;
+  HuffmanCodes codes;
+  for (int symbol = 0; symbol < 256; ++symbol) {
+    const int length = random.between(1, 16);
+    codes.set(symbol, (random.next() | random.next()) & ((1 << length) - 1), length);
+  }
+  Bytes out(blocks.size() * 500);
+  BitWriter writer{out.data()};
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    writer.next = encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
+    if (n % 3 == 0) writer.put((1 << n % 25) - 1, n % 25);
+    if (n % 5 == 0) writer.drain();
+    if (n % 7 == 0) writer.put_restart_marker(n);
+  }
+  writer.finish();
+  return Bytes(out.data(), writer.next);
+}
+
+TEST(EncodeKernels, BlockCodersWriteTheBytesOfLibjpegTurbosAndTakeTurnsWithTheBitWriter) {
+#if defined(__x86_64__) || defined(__ARM_NEON)
+  const auto pairs = twins<EncodeKernels::EncodeBlock>({
+    {"portable", kPortableEncodeKernels.encode_block, kReferenceCoder},
+#if defined(XJPEG_KERNELS_X86)
+        {"SSE2", kSse2EncodeKernels.encode_block, kReferenceCoder},
+        {"AVX2", kAvx2EncodeKernels.encode_block, kReferenceCoder, has_avx2()},
+#elif defined(XJPEG_KERNELS_NEON)
+        {"NEON", kNeonEncodeKernels.encode_block, kReferenceCoder},
+#endif
+  });
+  const std::vector<Block> blocks = coder_blocks();
+  const Bytes expected = code_blocks(kReferenceCoder, blocks);
+  for (const auto& pair : pairs) EXPECT_EQ(code_blocks(pair.vector, blocks), expected) << pair.name;
+#else
+  GTEST_SKIP() << "libjpeg-turbo has no block coder of its own for this processor";
+#endif
 }
 
 TEST(EncodeKernels, MagnitudeMasksAgree) {

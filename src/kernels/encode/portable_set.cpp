@@ -1,6 +1,7 @@
 // The encoder's kernels in plain C++: what every vector kernel is tested against.
 #include <cstdlib>
 
+#include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
 
@@ -44,30 +45,6 @@ void quantize_block(int16_t* out, const uint16_t* divisors, const int16_t* in) {
   }
 }
 
-uint8_t* encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
-                      const HuffmanCodes* dc, const HuffmanCodes* ac) {
-  const auto put = [writer](const HuffmanCodes* codes, int run_symbol, int value) {
-    const CodedValue coded = coded_value(value);
-    const int symbol = run_symbol + coded.size;
-    writer->put(codes->code[symbol] << coded.size | coded.bits, codes->length[symbol] + coded.size);
-  };
-  writer->next = next;
-  put(dc, 0, block[0] - last_dc);
-  int run = 0;
-  for (int position = 1; position < kBlockSize; ++position) {
-    const int value = block[DORVJ_NATURAL_ORDER[position]];
-    if (value == 0) {
-      ++run;
-      continue;
-    }
-    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) put(ac, kSixteenZeros, 0);
-    put(ac, run << 4, value);
-    run = 0;
-  }
-  if (run > 0) put(ac, kEndOfBlock, 0);
-  return writer->next;
-}
-
 }  // namespace
 
 const EncodeKernels kPortableEncodeKernels = {
@@ -77,7 +54,7 @@ const EncodeKernels kPortableEncodeKernels = {
     .forward_dct = portable_fdct_islow,
     .shifted_dct = nullptr,
     .quantize = quantize_block,
-    .encode_block = encode_block,
+    .encode_block = block_coder::encode_block<PortableCoefficients>,
 };
 
 }  // namespace xjpeg

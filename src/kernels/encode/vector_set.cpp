@@ -1,4 +1,5 @@
-// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT.
+// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and block coder.
+#include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
 
@@ -31,7 +32,7 @@ const EncodeKernels kAvx2EncodeKernels = {
     .forward_dct = avx2_fdct_islow,
     .shifted_dct = nullptr,
     .quantize = jsimd_quantize_avx2,
-    .encode_block = jsimd_huff_encode_one_block_sse2,
+    .encode_block = avx2_encode_block,
 };
 
 #elif defined(XJPEG_KERNELS_NEON)
@@ -40,7 +41,6 @@ extern "C" {
 EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_neon, jsimd_extbgrx_ycc_convert_neon;
 EncodeKernels::LevelShift jsimd_convsamp_neon;
 EncodeKernels::Quantize jsimd_quantize_neon;
-EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_neon;
 }
 
 const EncodeKernels kNeonEncodeKernels = {
@@ -50,7 +50,7 @@ const EncodeKernels kNeonEncodeKernels = {
     .forward_dct = neon_fdct_islow,
     .shifted_dct = neon_shifted_fdct_islow,
     .quantize = jsimd_quantize_neon,
-    .encode_block = jsimd_huff_encode_one_block_neon,
+    .encode_block = neon_encode_block,
 };
 
 #endif
