@@ -94,33 +94,71 @@ TEST(EncodeKernels, ForwardDctsAgree) {
   }
 }
 
-// What a set's shifted_dct does in one step.
-void shift_then_transform(const uint8_t* const* rows, uint32_t column, int16_t* block) {
-  kPortableEncodeKernels.level_shift(rows, column, block);
-  kPortableEncodeKernels.forward_dct(block, 1);
+// libjpeg-turbo's quantiser, which ours must match.
+#if defined(__x86_64__)
+extern "C" EncodeKernels::Quantize jsimd_quantize_sse2;
+constexpr auto* kReferenceQuantizer = jsimd_quantize_sse2;
+#elif defined(__ARM_NEON)
+extern "C" EncodeKernels::Quantize jsimd_quantize_neon;
+constexpr auto* kReferenceQuantizer = jsimd_quantize_neon;
+#else
+constexpr auto* kReferenceQuantizer = quantize;
+#endif
+
+// What a set's transform does, in our steps but for libjpeg-turbo's quantiser.
+void transform_then_quantize(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                             int16_t* blocks, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    kPortableEncodeKernels.level_shift(rows, column + kBlockSide * i, blocks + kBlockSize * i);
+  }
+  kPortableEncodeKernels.forward_dct(blocks, count);
+  for (uint32_t i = 0; i < count; ++i) {
+    kReferenceQuantizer(blocks + kBlockSize * i, divisors, blocks + kBlockSize * i);
+  }
 }
 
-TEST(EncodeKernels, ShiftedTransformsEqualTheTwoSteps) {
-  const auto pairs = twins<EncodeKernels::ShiftedDct>({
-#ifdef XJPEG_KERNELS_NEON
-      {"NEON", kNeonEncodeKernels.shifted_dct, shift_then_transform},
+// Divisor tables of the finest and the coarsest steps, and of random ones.
+std::vector<std::array<uint16_t, kDivisorTableSize>> divisor_tables() {
+  Random random;
+  std::vector<std::array<uint16_t, kDivisorTableSize>> tables(3);
+  for (int i = 0; i < kBlockSize; ++i) {
+    const int steps[] = {1, 255, random.between(1, 255)};
+    for (int t = 0; t < 3; ++t) compute_reciprocal(8 * steps[t], tables[t].data() + i);
+  }
+  return tables;
+}
+
+TEST(EncodeKernels, TransformsQuantiseAsLibjpegTurboDoesAndStayInsideTheirRows) {
+  const auto pairs = twins<EncodeKernels::Transform>({
+    {"portable", kPortableEncodeKernels.transform, transform_then_quantize},
+#if defined(XJPEG_KERNELS_X86)
+        {"SSE2", kSse2EncodeKernels.transform, transform_then_quantize},
+        {"AVX2", kAvx2EncodeKernels.transform, transform_then_quantize, has_avx2()},
+#elif defined(XJPEG_KERNELS_NEON)
+        {"NEON", kNeonEncodeKernels.transform, transform_then_quantize},
 #endif
   });
-  XJPEG_SKIP_WITHOUT_TWINS(pairs);
-  constexpr int kStride = 24, kColumn = 5;
-  for (const Block& block : sample_blocks()) {
-    // The rows of the block lie apart, at an odd column, and end where their buffer does.
+  // Five blocks side by side, an odd number, at an odd column, ending where their buffer does.
+  constexpr uint32_t kCount = 5, kColumn = 3, kStride = kColumn + kBlockSide * kCount;
+  const std::vector<Block> blocks = sample_blocks();
+  const auto tables = divisor_tables();
+  for (size_t first = 0; first + kCount <= blocks.size(); first += kCount) {
     Bytes samples(kBlockSide * kStride);
-    for (int i = 0; i < kBlockSize; ++i)
-      samples[i / 8 * kStride + kColumn + i % 8] = block[i] + 128;
-    const GuardedBuffer guarded(Bytes(samples.begin(), samples.end() - (kStride - kColumn - 8)));
+    for (uint32_t n = 0; n < kCount; ++n) {
+      for (int i = 0; i < kBlockSize; ++i) {
+        samples[i / 8 * kStride + kColumn + kBlockSide * n + i % 8] = blocks[first + n][i] + 128;
+      }
+    }
+    const GuardedBuffer guarded(samples);
     const uint8_t* rows[kBlockSide];
     for (int y = 0; y < kBlockSide; ++y) rows[y] = guarded.data() + y * kStride;
-    Block expected, actual;
-    shift_then_transform(rows, kColumn, expected.data());
-    for (const auto& pair : pairs) {
-      pair.vector(rows, kColumn, actual.data());
-      ASSERT_EQ(actual, expected) << pair.name;
+    for (const auto& divisors : tables) {
+      std::array<Block, kCount> expected, actual;
+      transform_then_quantize(rows, kColumn, divisors.data(), expected[0].data(), kCount);
+      for (const auto& pair : pairs) {
+        pair.vector(rows, kColumn, divisors.data(), actual[0].data(), kCount);
+        ASSERT_EQ(actual, expected) << pair.name << ' ' << first;
+      }
     }
   }
 }
@@ -283,10 +321,7 @@ TEST(EncodeKernels, BlockCodersWriteTheBytesOfLibjpegTurbosAndTakeTurnsWithTheBi
 #if defined(__x86_64__) || defined(__ARM_NEON)
   const auto pairs = twins<EncodeKernels::EncodeBlock>({
     {"portable", kPortableEncodeKernels.encode_block, kReferenceCoder},
-#if defined(XJPEG_KERNELS_X86)
-        {"SSE2", kSse2EncodeKernels.encode_block, kReferenceCoder},
-        {"AVX2", kAvx2EncodeKernels.encode_block, kReferenceCoder, has_avx2()},
-#elif defined(XJPEG_KERNELS_NEON)
+#if defined(XJPEG_KERNELS_NEON)
         {"NEON", kNeonEncodeKernels.encode_block, kReferenceCoder},
 #endif
   });

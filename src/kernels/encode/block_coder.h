@@ -35,11 +35,8 @@ class PortableCoefficients {
   const int16_t* block_;
 };
 
-// The vector forms of the coder, which differ from the portable one in their masks alone.
-#if defined(XJPEG_KERNELS_X86)
-uint8_t* avx2_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
-                           const HuffmanCodes* dc, const HuffmanCodes* ac);
-#elif defined(XJPEG_KERNELS_NEON)
+// The vector form of the coder, which codes the values ahead of the walk.
+#if defined(XJPEG_KERNELS_NEON)
 uint8_t* neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
                            const HuffmanCodes* dc, const HuffmanCodes* ac);
 #endif

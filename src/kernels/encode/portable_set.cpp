@@ -52,8 +52,8 @@ const EncodeKernels kPortableEncodeKernels = {
     .bgrx_to_ycc = rgb_to_ycc<2, 0>,
     .level_shift = level_shift,
     .forward_dct = portable_fdct_islow,
-    .shifted_dct = nullptr,
     .quantize = quantize_block,
+    .transform = transform_in_steps<level_shift, portable_fdct_islow, quantize_block>,
     .encode_block = block_coder::encode_block<PortableCoefficients>,
 };
 

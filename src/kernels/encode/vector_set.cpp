@@ -1,4 +1,5 @@
-// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and block coder.
+// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and quantiser, and on
+// NEON our own block coder. On x86 ours takes 2.5 times as long as libjpeg-turbo's.
 #include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
@@ -15,13 +16,22 @@ EncodeKernels::Quantize jsimd_quantize_sse2, jsimd_quantize_avx2;
 EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
 }
 
+// The samples are level-shifted apart, since the transform takes two blocks at a time.
+void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                    int16_t* blocks, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    jsimd_convsamp_avx2(rows, column + kBlockSide * i, blocks + kBlockSize * i);
+  }
+  avx2_quantized_fdct_islow(blocks, count, divisors);
+}
+
 const EncodeKernels kSse2EncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_sse2,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_sse2,
     .level_shift = jsimd_convsamp_sse2,
     .forward_dct = sse2_fdct_islow,
-    .shifted_dct = nullptr,
     .quantize = jsimd_quantize_sse2,
+    .transform = transform_in_steps<jsimd_convsamp_sse2, sse2_fdct_islow, jsimd_quantize_sse2>,
     .encode_block = jsimd_huff_encode_one_block_sse2,
 };
 
@@ -30,9 +40,9 @@ const EncodeKernels kAvx2EncodeKernels = {
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_avx2,
     .level_shift = jsimd_convsamp_avx2,
     .forward_dct = avx2_fdct_islow,
-    .shifted_dct = nullptr,
     .quantize = jsimd_quantize_avx2,
-    .encode_block = avx2_encode_block,
+    .transform = avx2_transform,
+    .encode_block = jsimd_huff_encode_one_block_sse2,
 };
 
 #elif defined(XJPEG_KERNELS_NEON)
@@ -48,8 +58,8 @@ const EncodeKernels kNeonEncodeKernels = {
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_neon,
     .level_shift = jsimd_convsamp_neon,
     .forward_dct = neon_fdct_islow,
-    .shifted_dct = neon_shifted_fdct_islow,
     .quantize = jsimd_quantize_neon,
+    .transform = neon_transform_blocks,
     .encode_block = neon_encode_block,
 };
 
