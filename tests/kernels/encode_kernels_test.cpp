@@ -229,6 +229,77 @@ TEST(EncodeKernels, ColourConvertersAgreeAndStayInsideTheirRows) {
   }
 }
 
+// libjpeg-turbo's converters, which ours must match.
+#if defined(__x86_64__)
+extern "C" EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_sse2, jsimd_extbgrx_ycc_convert_sse2;
+constexpr EncodeKernels::RgbToYcc* kReferenceConverters[] = {jsimd_extrgbx_ycc_convert_sse2,
+                                                             jsimd_extbgrx_ycc_convert_sse2};
+#elif defined(__ARM_NEON)
+extern "C" EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_neon, jsimd_extbgrx_ycc_convert_neon;
+constexpr EncodeKernels::RgbToYcc* kReferenceConverters[] = {jsimd_extrgbx_ycc_convert_neon,
+                                                             jsimd_extbgrx_ycc_convert_neon};
+#else
+const EncodeKernels::RgbToYcc* const kReferenceConverters[] = {kPortableEncodeKernels.rgbx_to_ycc,
+                                                               kPortableEncodeKernels.bgrx_to_ycc};
+#endif
+
+// Two rows of Y, then Cb, then Cr, of two rows of `width` pixels, each in a buffer of its own size.
+Bytes convert_pair(RgbToYcc420* convert, const GuardedBuffer& upper, const GuardedBuffer& lower,
+                   uint32_t width) {
+  const GuardedBuffer y0(width), y1(width), cb((width + 1) / 2), cr((width + 1) / 2);
+  const uint8_t* pixels[] = {upper.data(), lower.data()};
+  uint8_t* luma[] = {y0.data(), y1.data()};
+  convert(width, pixels, luma, cb.data(), cr.data());
+  Bytes all;
+  for (const GuardedBuffer* part : {&y0, &y1, &cb, &cr}) {
+    all.insert(all.end(), part->data(), part->data() + part->size());
+  }
+  return all;
+}
+
+// libjpeg-turbo's conversion of both rows at full size, then the mean of each square.
+Bytes convert_then_average(EncodeKernels::RgbToYcc* convert, const GuardedBuffer& upper,
+                           const GuardedBuffer& lower, uint32_t width) {
+  const size_t padded = (width + 32) / 32 * 32;
+  std::array<Bytes, 6> rows;  // Y, Cb, Cr of the upper row, then of the lower
+  for (Bytes& row : rows) row.resize(padded);
+  for (int r = 0; r < 2; ++r) {
+    uint8_t* planes_rows[] = {rows[3 * r].data(), rows[3 * r + 1].data(), rows[3 * r + 2].data()};
+    uint8_t* const* planes[] = {planes_rows, planes_rows + 1, planes_rows + 2};
+    const uint8_t* pixels[] = {r ? lower.data() : upper.data()};
+    convert(width, pixels, planes, 0, 1);
+  }
+  Bytes all(rows[0].begin(), rows[0].begin() + width);
+  all.insert(all.end(), rows[3].begin(), rows[3].begin() + width);
+  for (int c : {1, 2}) {
+    for (int r : {0, 3}) rows[r + c][width] = rows[r + c][width - 1];
+    Bytes means((width + 1) / 2);
+    portable::average_2x2(rows[c].data(), rows[c + 3].data(), means.data(), means.size());
+    all.insert(all.end(), means.begin(), means.end());
+  }
+  return all;
+}
+
+TEST(EncodeKernels, ConvertersThatAverageEqualLibjpegTurbosThenTheMeansAndStayInsideTheirRows) {
+  const RgbToYcc420* const orders[][2] = {
+      {portable::rgbx_to_ycc_420, portable::bgrx_to_ycc_420},
+#ifdef XJPEG_KERNELS_NEON
+      {neon::rgbx_to_ycc_420, neon::bgrx_to_ycc_420},
+#endif
+  };
+  for (uint32_t width = 1; width <= 70; ++width) {
+    const GuardedBuffer upper(make_noise(4 * width, width)),
+        lower(make_noise(4 * width, width + 1));
+    for (int order = 0; order < 2; ++order) {
+      const Bytes expected = convert_then_average(kReferenceConverters[order], upper, lower, width);
+      for (const auto& kernels : orders) {
+        ASSERT_EQ(convert_pair(kernels[order], upper, lower, width), expected)
+            << width << ' ' << order;
+      }
+    }
+  }
+}
+
 // Squares that sum to 2 average to 0 and 1 in turn, as the bias alternates between 1 and 2.
 TEST(EncodeKernels, SquareAveragesAlternateTheirBiasAndStayInsideTheirRows) {
   const auto pairs = twins<decltype(average_2x2)>({

@@ -78,8 +78,11 @@ XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16
       const int skipped = std::countl_zero(word);
       word = word << skipped << 1;
       last += skipped + 1;
-      for (run += skipped; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
-        put_value(writer, *ac, kSixteenZeros, {0, 0});
+      run += skipped;
+      if (run > kMaxZeroRun) [[unlikely]] {
+        for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
+          put_value(writer, *ac, kSixteenZeros, {0, 0});
+        }
       }
       put_value(writer, *ac, run << 4, coefficients.at(*last));
       run = 0;

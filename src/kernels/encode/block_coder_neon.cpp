@@ -85,8 +85,10 @@ class NeonCoefficients {
     return vget_lane_u64(vreinterpret_u64_u8(vrev64_u8(vpadd_u8(first, last))), 0);
   }
 
+  // First in the record, so that a load needs no offset. The bits, then the size, of each
+  // coefficient.
+  alignas(16) uint16_t coded_[2 * kBlockSize];
   uint64_t mask_;
-  alignas(16) uint16_t coded_[2 * kBlockSize];  // the bits, then the size, of each coefficient
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "kernels/cpu.h"
 #include "kernels/encode/bit_writer.h"
+#include "kernels/encode/ycc_420.h"
 #include "pixel/zigzag.h"
 
 namespace xjpeg {
@@ -40,6 +41,10 @@ struct EncodeKernels {
 
   RgbToYcc* rgbx_to_ycc;
   RgbToYcc* bgrx_to_ycc;
+  // The same with the chroma averaged as the encoder's 4:2:0 takes it; or null, where the steps are
+  // apart.
+  RgbToYcc420* rgbx_to_ycc_420;
+  RgbToYcc420* bgrx_to_ycc_420;
   LevelShift* level_shift;
   ForwardDct* forward_dct;
   Quantize* quantize;

@@ -10,12 +10,9 @@ namespace {
 
 constexpr int kMidSample = 128;
 
-// The JFIF weights with 16 fraction bits. Chroma rounds by just under a half, to stay below 256.
 template <int kRed, int kBlue>
 void rgb_to_ycc(uint32_t width, const uint8_t* const* pixels, uint8_t* const* const* planes,
                 uint32_t first_row, int rows) {
-  constexpr int kHalf = 1 << 15;
-  constexpr int kChromaBias = (kMidSample << 16) + kHalf - 1;
   for (int row = 0; row < rows; ++row) {
     uint8_t* const y = planes[0][first_row + row];
     uint8_t* const cb = planes[1][first_row + row];
@@ -23,9 +20,9 @@ void rgb_to_ycc(uint32_t width, const uint8_t* const* pixels, uint8_t* const* co
     for (size_t x = 0; x < width; ++x) {
       const uint8_t* pixel = pixels[row] + 4 * x;
       const int r = pixel[kRed], g = pixel[1], b = pixel[kBlue];
-      y[x] = (19595 * r + 38470 * g + 7471 * b + kHalf) >> 16;
-      cb[x] = (-11059 * r - 21709 * g + 32768 * b + kChromaBias) >> 16;
-      cr[x] = (32768 * r - 27439 * g - 5329 * b + kChromaBias) >> 16;
+      y[x] = jfif::luma(r, g, b);
+      cb[x] = jfif::blue_chroma(r, g, b);
+      cr[x] = jfif::red_chroma(r, g, b);
     }
   }
 }
@@ -50,6 +47,8 @@ void quantize_block(int16_t* out, const uint16_t* divisors, const int16_t* in) {
 const EncodeKernels kPortableEncodeKernels = {
     .rgbx_to_ycc = rgb_to_ycc<0, 2>,
     .bgrx_to_ycc = rgb_to_ycc<2, 0>,
+    .rgbx_to_ycc_420 = portable::rgbx_to_ycc_420,
+    .bgrx_to_ycc_420 = portable::bgrx_to_ycc_420,
     .level_shift = level_shift,
     .forward_dct = portable_fdct_islow,
     .quantize = quantize_block,

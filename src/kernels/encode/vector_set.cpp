@@ -1,5 +1,6 @@
 // The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and quantiser, and on
-// NEON our own block coder. On x86 ours takes 2.5 times as long as libjpeg-turbo's.
+// NEON our own block coder and colour converters. On x86 our coder took 2.5 times as long as
+// libjpeg-turbo's, and its converter is kept with our averaging apart.
 #include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
@@ -28,6 +29,8 @@ void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t*
 const EncodeKernels kSse2EncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_sse2,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_sse2,
+    .rgbx_to_ycc_420 = nullptr,
+    .bgrx_to_ycc_420 = nullptr,
     .level_shift = jsimd_convsamp_sse2,
     .forward_dct = sse2_fdct_islow,
     .quantize = jsimd_quantize_sse2,
@@ -38,6 +41,8 @@ const EncodeKernels kSse2EncodeKernels = {
 const EncodeKernels kAvx2EncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_avx2,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_avx2,
+    .rgbx_to_ycc_420 = nullptr,
+    .bgrx_to_ycc_420 = nullptr,
     .level_shift = jsimd_convsamp_avx2,
     .forward_dct = avx2_fdct_islow,
     .quantize = jsimd_quantize_avx2,
@@ -56,6 +61,8 @@ EncodeKernels::Quantize jsimd_quantize_neon;
 const EncodeKernels kNeonEncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_neon,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_neon,
+    .rgbx_to_ycc_420 = neon::rgbx_to_ycc_420,
+    .bgrx_to_ycc_420 = neon::bgrx_to_ycc_420,
     .level_shift = jsimd_convsamp_neon,
     .forward_dct = neon_fdct_islow,
     .quantize = jsimd_quantize_neon,
