@@ -13,10 +13,17 @@
 
 namespace xjpeg {
 
+// A coefficient's code, which `run_codes[size]` of its zero run gives, and its value's bits.
+struct CodedCoefficient {
+  const HuffmanCodes::ValueCode* code;
+  uint32_t bits;
+};
+
 // What the coder asks of a block's AC coefficients, built at once by each processor its own way:
 //   explicit Coefficients(const int16_t* block)
-//   uint64_t mask() const            bit 63 - p set when zig-zag position p is not zero
-//   CodedValue at(int natural) const the coefficient at row-major index `natural`, coded
+//   uint64_t mask() const    bit 63 - p set when zig-zag position p is not zero
+//   CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const
+//                            the coefficient at row-major index `natural`, coded
 // This one works them out as it goes.
 class PortableCoefficients {
  public:
@@ -29,7 +36,10 @@ class PortableCoefficients {
     }
     return mask;
   }
-  CodedValue at(int natural) const { return coded_value(block_[natural]); }
+  CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const {
+    const CodedValue coded = coded_value(block_[natural]);
+    return {run_codes + coded.size, coded.bits};
+  }
 
  private:
   const int16_t* block_;
@@ -43,12 +53,10 @@ uint8_t* neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* bloc
 
 namespace block_coder {
 
-// Writes the code of `run_symbol` plus the size of `value`, then the bits of `value`. A code has
-// at most 16 bits and a value at most 15, so the two fit one put.
-XJPEG_INLINE void put_value(BitWriter& writer, const HuffmanCodes& codes, int run_symbol,
-                            CodedValue coded) {
-  const HuffmanCodes::ValueCode& code = codes.value[run_symbol + coded.size];
-  writer.put(code.code | coded.bits, code.length);
+// Writes a code and then the bits of its value. A code has at most 16 bits and a value at most 15,
+// so the two fit one put.
+XJPEG_INLINE void put_value(BitWriter& writer, const HuffmanCodes::ValueCode& code, uint32_t bits) {
+  writer.put(code.code | bits, code.length);
 }
 
 // The writer's state stays in registers for the whole block. The mask is walked a machine word at a
@@ -59,7 +67,8 @@ XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16
                                    int last_dc, const HuffmanCodes* dc, const HuffmanCodes* ac) {
   BitWriter writer = *shared;
   writer.next = next;
-  put_value(writer, *dc, 0, coded_value(block[0] - last_dc));
+  const CodedValue dc_value = coded_value(block[0] - last_dc);
+  put_value(writer, dc->value[dc_value.size], dc_value.bits);
   const Coefficients coefficients(block);
 
   constexpr int kWordBits = 8 * sizeof(size_t);
@@ -81,14 +90,15 @@ XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16
       run += skipped;
       if (run > kMaxZeroRun) [[unlikely]] {
         for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
-          put_value(writer, *ac, kSixteenZeros, {0, 0});
+          put_value(writer, ac->value[kSixteenZeros], 0);
         }
       }
-      put_value(writer, *ac, run << 4, coefficients.at(*last));
+      const CodedCoefficient coded = coefficients.at(ac->value + (run << 4), *last);
+      put_value(writer, *coded.code, coded.bits);
       run = 0;
     } while (word != 0);
   }
-  if (last != order + kBlockSize - 1) put_value(writer, *ac, kEndOfBlock, {0, 0});
+  if (last != order + kBlockSize - 1) put_value(writer, ac->value[kEndOfBlock], 0);
   *shared = writer;
   return writer.next;
 }

@@ -19,6 +19,9 @@ constexpr auto kZigzagLanes = [] {
 }();
 
 constexpr int kValueBits = 16;
+// A size times this is the offset of its code in a row of HuffmanCodes::value.
+constexpr int kCodeShift = 3;
+static_assert(sizeof(HuffmanCodes::ValueCode) == 1 << kCodeShift);
 
 // Codes all 64 coefficients first, eight lanes at a time, so that the walk only loads each value's
 // size and bits. The sizes, as bytes and turned into zig-zag order, also give the mask.
@@ -35,17 +38,21 @@ class NeonCoefficients {
           vreinterpretq_u16_s16(vsraq_n_s16(values, values, kValueBits - 1));
       const uint16x8_t size = vreinterpretq_u16_s16(vsubq_s16(vdupq_n_s16(kValueBits), unused));
       vst2q_u16(coded_ + 2 * kBlockSide * row,
-                {{vshlq_u16(vshlq_u16(complement, unused), vnegq_s16(unused)), size}});
+                {{vshlq_n_u16(size, kCodeShift),
+                  vshlq_u16(vshlq_u16(complement, unused), vnegq_s16(unused))}});
       sizes[row] = vmovn_u16(size);
     }
     mask_ = zigzag_mask(sizes);
   }
 
   uint64_t mask() const { return mask_; }
-  CodedValue at(int natural) const {
+  // The size comes as the offset of its code, so that the address is one addition.
+  CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const {
     uint32_t coded;
     std::memcpy(&coded, coded_ + 2 * natural, sizeof coded);
-    return {static_cast<int>(coded >> kValueBits), coded & ((1u << kValueBits) - 1)};
+    const auto* codes = reinterpret_cast<const uint8_t*>(run_codes);
+    return {reinterpret_cast<const HuffmanCodes::ValueCode*>(codes + (coded & 0xFF)),
+            coded >> kValueBits};
   }
 
  private:
@@ -85,8 +92,8 @@ class NeonCoefficients {
     return vget_lane_u64(vreinterpret_u64_u8(vrev64_u8(vpadd_u8(first, last))), 0);
   }
 
-  // First in the record, so that a load needs no offset. The bits, then the size, of each
-  // coefficient.
+  // First in the record, so that a load needs no offset. The offset of the code of each
+  // coefficient's size, then its bits.
   alignas(16) uint16_t coded_[2 * kBlockSize];
   uint64_t mask_;
 };
