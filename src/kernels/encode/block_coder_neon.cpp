@@ -6,6 +6,7 @@
 #include <arm_neon.h>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace xjpeg {
@@ -30,14 +31,14 @@ class NeonCoefficients {
   explicit NeonCoefficients(const int16_t* block) {
     uint8x8_t sizes[kBlockSide];
     for (int row = 0; row < kBlockSide; ++row) {
-      const int16x8_t values = vld1q_s16(block + kBlockSide * row);
+      const int16x8_t values = vld1q_s16(block + ptrdiff_t{kBlockSide} * row);
       const int16x8_t unused =
           vreinterpretq_s16_u16(vclzq_u16(vreinterpretq_u16_s16(vabsq_s16(values))));
       // A negative value is coded as its one's complement: the value less one, cut to its size.
       const uint16x8_t complement =
           vreinterpretq_u16_s16(vsraq_n_s16(values, values, kValueBits - 1));
       const uint16x8_t size = vreinterpretq_u16_s16(vsubq_s16(vdupq_n_s16(kValueBits), unused));
-      vst2q_u16(coded_ + 2 * kBlockSide * row,
+      vst2q_u16(coded_ + ptrdiff_t{2 * kBlockSide} * row,
                 {{vshlq_n_u16(size, kCodeShift),
                   vshlq_u16(vshlq_u16(complement, unused), vnegq_s16(unused))}});
       sizes[row] = vmovn_u16(size);
@@ -49,7 +50,7 @@ class NeonCoefficients {
   // The size comes as the offset of its code, so that the address is one addition.
   CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const {
     uint32_t coded;
-    std::memcpy(&coded, coded_ + 2 * natural, sizeof coded);
+    std::memcpy(&coded, coded_ + ptrdiff_t{2} * natural, sizeof coded);
     const auto* codes = reinterpret_cast<const uint8_t*>(run_codes);
     return {reinterpret_cast<const HuffmanCodes::ValueCode*>(codes + (coded & 0xFF)),
             coded >> kValueBits};
@@ -73,7 +74,7 @@ class NeonCoefficients {
     const uint8x8x4_t bottom = {{sizes[4], sizes[5], sizes[6], sizes[7]}};
     const uint8x8_t half = vdup_n_u8(kBlockSize / 2);
     for (int i = 0; i < kBlockSide; ++i) {
-      const uint8x8_t lanes = vld1_u8(kZigzagLanes.data() + kBlockSide * i);
+      const uint8x8_t lanes = vld1_u8(kZigzagLanes.data() + ptrdiff_t{kBlockSide} * i);
       groups[i] = vtbx4_u8(vtbl4_u8(top, lanes), bottom, vsub_u8(lanes, half));
     }
 #endif

@@ -1,6 +1,7 @@
 // The encoder's inner loops that exist once per processor. Every set gives the same results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernels/cpu.h"
@@ -59,10 +60,10 @@ template <EncodeKernels::LevelShift* kLevelShift, EncodeKernels::ForwardDct* kFo
 void transform_in_steps(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
                         int16_t* blocks, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    kLevelShift(rows, column + kBlockSide * i, blocks + kBlockSize * i);
+    kLevelShift(rows, column + kBlockSide * i, blocks + size_t{kBlockSize} * i);
   }
   kForwardDct(blocks, count);
-  for (int16_t* block = blocks; block < blocks + kBlockSize * count; block += kBlockSize) {
+  for (int16_t* block = blocks; block < blocks + size_t{kBlockSize} * count; block += kBlockSize) {
     kQuantize(block, divisors, block);
   }
 }

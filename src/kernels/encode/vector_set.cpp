@@ -21,7 +21,7 @@ EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
 void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
                     int16_t* blocks, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
-    jsimd_convsamp_avx2(rows, column + kBlockSide * i, blocks + kBlockSize * i);
+    jsimd_convsamp_avx2(rows, column + kBlockSide * i, blocks + size_t{kBlockSize} * i);
   }
   avx2_quantized_fdct_islow(blocks, count, divisors);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace xjpeg {
 namespace {
@@ -14,7 +15,7 @@ template <int kRed, int kBlue>
 void rgb_to_ycc_420(uint32_t width, const uint8_t* const* pixels, uint8_t* const* luma, uint8_t* cb,
                     uint8_t* cr) {
   const auto colour = [pixels](int row, uint32_t x) {
-    const uint8_t* pixel = pixels[row] + 4 * x;
+    const uint8_t* pixel = pixels[row] + size_t{4} * x;
     return std::array<int, 3>{pixel[kRed], pixel[1], pixel[kBlue]};
   };
   for (int row = 0; row < 2; ++row) {

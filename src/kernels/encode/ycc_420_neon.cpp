@@ -4,6 +4,8 @@
 #ifdef XJPEG_KERNELS_NEON
 #include <arm_neon.h>
 
+#include <cstddef>
+
 namespace xjpeg {
 namespace {
 
@@ -76,7 +78,7 @@ void rgb_to_ycc_420(uint32_t width, const uint8_t* const* pixels, uint8_t* const
   for (; x + kStep <= width; x += kStep) {
     uint16x8_t blue = bias, red = bias;
     for (int row = 0; row < 2; ++row) {
-      const uint8x16x4_t quads = vld4q_u8(pixels[row] + 4 * x);
+      const uint8x16x4_t quads = vld4q_u8(pixels[row] + size_t{4} * x);
       const uint8x16_t r = quads.val[kRed], g = quads.val[1], b = quads.val[kBlue];
       const Channels left = {vmovl_u8(vget_low_u8(r)), vmovl_u8(vget_low_u8(g)),
                              vmovl_u8(vget_low_u8(b))};
@@ -92,7 +94,7 @@ void rgb_to_ycc_420(uint32_t width, const uint8_t* const* pixels, uint8_t* const
     vst1_u8(cr + x / 2, vshrn_n_u16(red, 2));
   }
   // Whole steps keep the biases in step.
-  const uint8_t* rest[] = {pixels[0] + 4 * x, pixels[1] + 4 * x};
+  const uint8_t* rest[] = {pixels[0] + size_t{4} * x, pixels[1] + size_t{4} * x};
   uint8_t* luma_rest[] = {luma_rows[0] + x, luma_rows[1] + x};
   if (x < width) finish(width - x, rest, luma_rest, cb + x / 2, cr + x / 2);
 }
