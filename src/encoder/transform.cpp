@@ -52,20 +52,9 @@ void __zem_jpeg_enc_do_forward_dct(const uint32_t* /*quant_table*/, const uint16
   uint32_t column = params->start_column;
   for (uint32_t left = params->num_blocks; left > 0;) {
     const uint32_t count = std::min(left, kBatchBlocks);
-    int16_t* const end = coefficients + size_t{count} * kBlockSize;
-    if (kernels.shifted_dct) {
-      for (int16_t* block = coefficients; block < end; block += kBlockSize, column += kBlockSide) {
-        kernels.shifted_dct(rows, column, block);
-      }
-    } else {
-      for (int16_t* block = coefficients; block < end; block += kBlockSize, column += kBlockSide) {
-        kernels.level_shift(rows, column, block);
-      }
-      kernels.forward_dct(coefficients, count);
-    }
-    for (; coefficients < end; coefficients += kBlockSize) {
-      kernels.quantize(coefficients, divisors, coefficients);
-    }
+    kernels.transform(rows, column, divisors, coefficients, count);
+    column += kBlockSide * count;
+    coefficients += size_t{count} * kBlockSize;
     left -= count;
   }
   params->start_column = column;

@@ -94,33 +94,71 @@ TEST(EncodeKernels, ForwardDctsAgree) {
   }
 }
 
-// What a set's shifted_dct does in one step.
-void shift_then_transform(const uint8_t* const* rows, uint32_t column, int16_t* block) {
-  kPortableEncodeKernels.level_shift(rows, column, block);
-  kPortableEncodeKernels.forward_dct(block, 1);
+// libjpeg-turbo's quantiser, which ours must match.
+#if defined(__x86_64__)
+extern "C" EncodeKernels::Quantize jsimd_quantize_sse2;
+constexpr auto* kReferenceQuantizer = jsimd_quantize_sse2;
+#elif defined(__ARM_NEON)
+extern "C" EncodeKernels::Quantize jsimd_quantize_neon;
+constexpr auto* kReferenceQuantizer = jsimd_quantize_neon;
+#else
+constexpr auto* kReferenceQuantizer = quantize;
+#endif
+
+// What a set's transform does, in our steps but for libjpeg-turbo's quantiser.
+void transform_then_quantize(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                             int16_t* blocks, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    kPortableEncodeKernels.level_shift(rows, column + kBlockSide * i, blocks + kBlockSize * i);
+  }
+  kPortableEncodeKernels.forward_dct(blocks, count);
+  for (uint32_t i = 0; i < count; ++i) {
+    kReferenceQuantizer(blocks + kBlockSize * i, divisors, blocks + kBlockSize * i);
+  }
 }
 
-TEST(EncodeKernels, ShiftedTransformsEqualTheTwoSteps) {
-  const auto pairs = twins<EncodeKernels::ShiftedDct>({
-#ifdef XJPEG_KERNELS_NEON
-      {"NEON", kNeonEncodeKernels.shifted_dct, shift_then_transform},
+// Divisor tables of the finest and the coarsest steps, and of random ones.
+std::vector<std::array<uint16_t, kDivisorTableSize>> divisor_tables() {
+  Random random;
+  std::vector<std::array<uint16_t, kDivisorTableSize>> tables(3);
+  for (int i = 0; i < kBlockSize; ++i) {
+    const int steps[] = {1, 255, random.between(1, 255)};
+    for (int t = 0; t < 3; ++t) compute_reciprocal(8 * steps[t], tables[t].data() + i);
+  }
+  return tables;
+}
+
+TEST(EncodeKernels, TransformsQuantiseAsLibjpegTurboDoesAndStayInsideTheirRows) {
+  const auto pairs = twins<EncodeKernels::Transform>({
+    {"portable", kPortableEncodeKernels.transform, transform_then_quantize},
+#if defined(XJPEG_KERNELS_X86)
+        {"SSE2", kSse2EncodeKernels.transform, transform_then_quantize},
+        {"AVX2", kAvx2EncodeKernels.transform, transform_then_quantize, has_avx2()},
+#elif defined(XJPEG_KERNELS_NEON)
+        {"NEON", kNeonEncodeKernels.transform, transform_then_quantize},
 #endif
   });
-  XJPEG_SKIP_WITHOUT_TWINS(pairs);
-  constexpr int kStride = 24, kColumn = 5;
-  for (const Block& block : sample_blocks()) {
-    // The rows of the block lie apart, at an odd column, and end where their buffer does.
+  // Five blocks side by side, an odd number, at an odd column, ending where their buffer does.
+  constexpr uint32_t kCount = 5, kColumn = 3, kStride = kColumn + kBlockSide * kCount;
+  const std::vector<Block> blocks = sample_blocks();
+  const auto tables = divisor_tables();
+  for (size_t first = 0; first + kCount <= blocks.size(); first += kCount) {
     Bytes samples(kBlockSide * kStride);
-    for (int i = 0; i < kBlockSize; ++i)
-      samples[i / 8 * kStride + kColumn + i % 8] = block[i] + 128;
-    const GuardedBuffer guarded(Bytes(samples.begin(), samples.end() - (kStride - kColumn - 8)));
+    for (uint32_t n = 0; n < kCount; ++n) {
+      for (int i = 0; i < kBlockSize; ++i) {
+        samples[i / 8 * kStride + kColumn + kBlockSide * n + i % 8] = blocks[first + n][i] + 128;
+      }
+    }
+    const GuardedBuffer guarded(samples);
     const uint8_t* rows[kBlockSide];
     for (int y = 0; y < kBlockSide; ++y) rows[y] = guarded.data() + y * kStride;
-    Block expected, actual;
-    shift_then_transform(rows, kColumn, expected.data());
-    for (const auto& pair : pairs) {
-      pair.vector(rows, kColumn, actual.data());
-      ASSERT_EQ(actual, expected) << pair.name;
+    for (const auto& divisors : tables) {
+      std::array<Block, kCount> expected, actual;
+      transform_then_quantize(rows, kColumn, divisors.data(), expected[0].data(), kCount);
+      for (const auto& pair : pairs) {
+        pair.vector(rows, kColumn, divisors.data(), actual[0].data(), kCount);
+        ASSERT_EQ(actual, expected) << pair.name << ' ' << first;
+      }
     }
   }
 }
@@ -191,6 +229,77 @@ TEST(EncodeKernels, ColourConvertersAgreeAndStayInsideTheirRows) {
   }
 }
 
+// libjpeg-turbo's converters, which ours must match.
+#if defined(__x86_64__)
+extern "C" EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_sse2, jsimd_extbgrx_ycc_convert_sse2;
+constexpr EncodeKernels::RgbToYcc* kReferenceConverters[] = {jsimd_extrgbx_ycc_convert_sse2,
+                                                             jsimd_extbgrx_ycc_convert_sse2};
+#elif defined(__ARM_NEON)
+extern "C" EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_neon, jsimd_extbgrx_ycc_convert_neon;
+constexpr EncodeKernels::RgbToYcc* kReferenceConverters[] = {jsimd_extrgbx_ycc_convert_neon,
+                                                             jsimd_extbgrx_ycc_convert_neon};
+#else
+const EncodeKernels::RgbToYcc* const kReferenceConverters[] = {kPortableEncodeKernels.rgbx_to_ycc,
+                                                               kPortableEncodeKernels.bgrx_to_ycc};
+#endif
+
+// Two rows of Y, then Cb, then Cr, of two rows of `width` pixels, each in a buffer of its own size.
+Bytes convert_pair(RgbToYcc420* convert, const GuardedBuffer& upper, const GuardedBuffer& lower,
+                   uint32_t width) {
+  const GuardedBuffer y0(width), y1(width), cb((width + 1) / 2), cr((width + 1) / 2);
+  const uint8_t* pixels[] = {upper.data(), lower.data()};
+  uint8_t* luma[] = {y0.data(), y1.data()};
+  convert(width, pixels, luma, cb.data(), cr.data());
+  Bytes all;
+  for (const GuardedBuffer* part : {&y0, &y1, &cb, &cr}) {
+    all.insert(all.end(), part->data(), part->data() + part->size());
+  }
+  return all;
+}
+
+// libjpeg-turbo's conversion of both rows at full size, then the mean of each square.
+Bytes convert_then_average(EncodeKernels::RgbToYcc* convert, const GuardedBuffer& upper,
+                           const GuardedBuffer& lower, uint32_t width) {
+  const size_t padded = (width + 32) / 32 * 32;
+  std::array<Bytes, 6> rows;  // Y, Cb, Cr of the upper row, then of the lower
+  for (Bytes& row : rows) row.resize(padded);
+  for (int r = 0; r < 2; ++r) {
+    uint8_t* planes_rows[] = {rows[3 * r].data(), rows[3 * r + 1].data(), rows[3 * r + 2].data()};
+    uint8_t* const* planes[] = {planes_rows, planes_rows + 1, planes_rows + 2};
+    const uint8_t* pixels[] = {r ? lower.data() : upper.data()};
+    convert(width, pixels, planes, 0, 1);
+  }
+  Bytes all(rows[0].begin(), rows[0].begin() + width);
+  all.insert(all.end(), rows[3].begin(), rows[3].begin() + width);
+  for (int c : {1, 2}) {
+    for (int r : {0, 3}) rows[r + c][width] = rows[r + c][width - 1];
+    Bytes means((width + 1) / 2);
+    portable::average_2x2(rows[c].data(), rows[c + 3].data(), means.data(), means.size());
+    all.insert(all.end(), means.begin(), means.end());
+  }
+  return all;
+}
+
+TEST(EncodeKernels, ConvertersThatAverageEqualLibjpegTurbosThenTheMeansAndStayInsideTheirRows) {
+  const RgbToYcc420* const orders[][2] = {
+      {portable::rgbx_to_ycc_420, portable::bgrx_to_ycc_420},
+#ifdef XJPEG_KERNELS_NEON
+      {neon::rgbx_to_ycc_420, neon::bgrx_to_ycc_420},
+#endif
+  };
+  for (uint32_t width = 1; width <= 70; ++width) {
+    const GuardedBuffer upper(make_noise(4 * width, width)),
+        lower(make_noise(4 * width, width + 1));
+    for (int order = 0; order < 2; ++order) {
+      const Bytes expected = convert_then_average(kReferenceConverters[order], upper, lower, width);
+      for (const auto& kernels : orders) {
+        ASSERT_EQ(convert_pair(kernels[order], upper, lower, width), expected)
+            << width << ' ' << order;
+      }
+    }
+  }
+}
+
 // Squares that sum to 2 average to 0 and 1 in turn, as the bias alternates between 1 and 2.
 TEST(EncodeKernels, SquareAveragesAlternateTheirBiasAndStayInsideTheirRows) {
   const auto pairs = twins<decltype(average_2x2)>({
@@ -221,16 +330,19 @@ TEST(EncodeKernels, SquareAveragesAlternateTheirBiasAndStayInsideTheirRows) {
   }
 }
 
-// The vector coder's state is private to its library; this is the check that we still share it.
-TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
-  const auto pairs = set_twins(&EncodeKernels::encode_block);
-  XJPEG_SKIP_WITHOUT_TWINS(pairs);
+// libjpeg-turbo's block coder, which ours must match byte for byte.
+#if defined(__x86_64__)
+extern "C" EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
+constexpr auto* kReferenceCoder = jsimd_huff_encode_one_block_sse2;
+#elif defined(__ARM_NEON)
+extern "C" EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_neon;
+constexpr auto* kReferenceCoder = jsimd_huff_encode_one_block_neon;
+#endif
+
+// Random sparse blocks, and blocks whose one or two coefficients leave zero runs on both sides of
+// each multiple of 16, and none at the end.
+std::vector<Block> coder_blocks() {
   Random random;
-  HuffmanCodes codes;
-  for (int symbol = 0; symbol < 256; ++symbol) {
-    codes.length[symbol] = random.between(1, 16);
-    codes.code[symbol] = (random.next() | random.next()) & ((1 << codes.length[symbol]) - 1);
-  }
   std::vector<Block> blocks(600);
   for (Block& block : blocks) {
     const int sparseness = 1 << random.between(0, 7);
@@ -240,21 +352,56 @@ TEST(EncodeKernels, BlockCodersTakeTurnsWithTheBitWriter) {
                   : 0;
     }
   }
-  const auto code_all = [&](EncodeKernels::EncodeBlock* encode_block) {
-    Bytes out(blocks.size() * 500);
-    BitWriter writer{out.data()};
-    for (size_t n = 0; n < blocks.size(); ++n) {
-      writer.next = encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
-      if (n % 3 == 0) writer.put((1 << n % 25) - 1, n % 25);
-      if (n % 5 == 0) writer.drain();
-      if (n % 7 == 0) writer.put_restart_marker(n);
+  for (const int last : {kBlockSize - 1, kBlockSize - 2}) {
+    for (const int position : {1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 62, 63}) {
+      Block block{};
+      block[DORVJ_NATURAL_ORDER[position]] = position % 2 ? -position : position;
+      block[DORVJ_NATURAL_ORDER[last]] = 1;
+      blocks.push_back(block);
     }
-    writer.finish();
-    return Bytes(out.data(), writer.next);
-  };
-  for (const auto& pair : pairs) {
-    EXPECT_EQ(code_all(pair.vector), code_all(pair.twin)) << pair.name;
   }
+  blocks.push_back(Block{});
+  Block full;
+  for (int i = 0; i < kBlockSize; ++i) full[i] = i % 2 ? 1023 - i : -1 - i;
+  blocks.push_back(full);
+  return blocks;
+}
+
+// Codes the blocks between the bit writer's own steps, so that the coders also take over its state
+// at every bit count, and come back to it.
+Bytes code_blocks(EncodeKernels::EncodeBlock* encode_block, const std::vector<Block>& blocks) {
+  Random random;
+  HuffmanCodes codes;
+  for (int symbol = 0; symbol < 256; ++symbol) {
+    const int length = random.between(1, 16);
+    codes.set(symbol, (random.next() | random.next()) & ((1 << length) - 1), length);
+  }
+  Bytes out(blocks.size() * 500);
+  BitWriter writer{out.data()};
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    writer.next = encode_block(&writer, writer.next, blocks[n].data(), n - 300, &codes, &codes);
+    if (n % 3 == 0) writer.put((1 << n % 25) - 1, n % 25);
+    if (n % 5 == 0) writer.drain();
+    if (n % 7 == 0) writer.put_restart_marker(n);
+  }
+  writer.finish();
+  return Bytes(out.data(), writer.next);
+}
+
+TEST(EncodeKernels, BlockCodersWriteTheBytesOfLibjpegTurbosAndTakeTurnsWithTheBitWriter) {
+#if defined(__x86_64__) || defined(__ARM_NEON)
+  const auto pairs = twins<EncodeKernels::EncodeBlock>({
+    {"portable", kPortableEncodeKernels.encode_block, kReferenceCoder},
+#if defined(XJPEG_KERNELS_NEON)
+        {"NEON", kNeonEncodeKernels.encode_block, kReferenceCoder},
+#endif
+  });
+  const std::vector<Block> blocks = coder_blocks();
+  const Bytes expected = code_blocks(kReferenceCoder, blocks);
+  for (const auto& pair : pairs) EXPECT_EQ(code_blocks(pair.vector, blocks), expected) << pair.name;
+#else
+  GTEST_SKIP() << "libjpeg-turbo has no block coder of its own for this processor";
+#endif
 }
 
 TEST(EncodeKernels, MagnitudeMasksAgree) {

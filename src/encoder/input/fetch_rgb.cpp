@@ -31,8 +31,17 @@ void convert_row_pairs(JEInfo& je, Convert convert) {
   je.input.planes[0] += rows * stride;
 }
 
-int fetch_four_byte_pixels(JEInfo& je, EncodeKernels::RgbToYcc* to_ycc) {
+// Where a set has no converter that averages the chroma too, the chroma of each pair of rows is
+// converted at full size first.
+int fetch_four_byte_pixels(JEInfo& je, EncodeKernels::RgbToYcc* to_ycc, RgbToYcc420* to_ycc_420) {
   const uint32_t width = je.frame.image_width;
+  if (to_ycc_420) {
+    convert_row_pairs(je, [&](const RowPair& pair) {
+      to_ycc_420(width, pair.pixels, pair.luma, pair.cb, pair.cr);
+    });
+    fill_edges(je);
+    return 1;
+  }
   const auto downsample = [&](SampleArray full, uint8_t* out) {
     // The last column of an odd width is its own partner.
     if (width % 2) {
@@ -54,11 +63,13 @@ int fetch_four_byte_pixels(JEInfo& je, EncodeKernels::RgbToYcc* to_ycc) {
 }  // namespace
 
 int __zem_jpeg_enc_get_raw_rgba8888_data(JEInfo* je) {
-  return fetch_four_byte_pixels(*je, encode_kernels().rgbx_to_ycc);
+  return fetch_four_byte_pixels(*je, encode_kernels().rgbx_to_ycc,
+                                encode_kernels().rgbx_to_ycc_420);
 }
 
 int __zem_jpeg_enc_get_raw_bgra8888_data(JEInfo* je) {
-  return fetch_four_byte_pixels(*je, encode_kernels().bgrx_to_ycc);
+  return fetch_four_byte_pixels(*je, encode_kernels().bgrx_to_ycc,
+                                encode_kernels().bgrx_to_ycc_420);
 }
 
 int __zem_jpeg_enc_get_raw_rgb888_data(JEInfo* je) {

@@ -95,8 +95,7 @@ int __zem_jpeg_enc_prepare_derived_tbl(JEInfo* je, int32_t is_dc, int32_t table_
   uint32_t code = 0;
   for (int length = 1; length <= kMaxCodeLength; ++length, code <<= 1) {
     for (int i = 0; i < table.bits[length]; ++i, ++symbol) {
-      codes.code[*symbol] = code++;
-      codes.length[*symbol] = length;
+      codes.set(*symbol, code++, length);
     }
   }
   return 1;

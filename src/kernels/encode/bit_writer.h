@@ -11,10 +11,25 @@
 
 namespace xjpeg {
 
-// The code of each Huffman symbol. The vector block coder reads this layout.
+// The code of each Huffman symbol. libjpeg-turbo's block coder reads the first two members.
 struct HuffmanCodes {
+  static constexpr int kSizeBits =
+      4;  // the low bits of a symbol give the size of the value after it
+
   uint32_t code[256];   // right-aligned
   uint8_t length[256];  // in bits; 0 for a symbol without a code
+  // The code moved up by the size in its symbol, so that one look-up gives room for the value too.
+  struct ValueCode {
+    uint32_t code;
+    uint32_t length;
+  } value[256];
+
+  void set(int symbol, uint32_t symbol_code, int symbol_length) {
+    const int size = symbol & ((1 << kSizeBits) - 1);
+    code[symbol] = symbol_code;
+    length[symbol] = symbol_length;
+    value[symbol] = {symbol_code << size, static_cast<uint32_t>(symbol_length + size)};
+  }
 };
 
 inline constexpr int kEndOfBlock = 0x00;

@@ -16,8 +16,16 @@ void sse2_fdct_islow(int16_t* blocks, uint32_t count);
 void avx2_fdct_islow(int16_t* blocks, uint32_t count);
 #elif defined(XJPEG_KERNELS_NEON)
 void neon_fdct_islow(int16_t* blocks, uint32_t count);
-// The same transform of the samples rows[r][column + c] less 128, into one block.
-void neon_shifted_fdct_islow(const uint8_t* const* rows, uint32_t column, int16_t* block);
+#endif
+
+// The same transform of the samples less 128, with the quantiser's division in its last pass.
+#if defined(XJPEG_KERNELS_X86)
+// Of `count` consecutive blocks, in place.
+void avx2_quantized_fdct_islow(int16_t* blocks, uint32_t count, const uint16_t* divisors);
+#elif defined(XJPEG_KERNELS_NEON)
+// Of `count` blocks side by side, from rows[r][column + c] on.
+void neon_transform_blocks(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                           int16_t* blocks, uint32_t count);
 #endif
 
 // The same transform with every output rounded.

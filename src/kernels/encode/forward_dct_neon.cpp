@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "kernels/encode/forward_dct_pass.h"
+#include "kernels/encode/kernel_set.h"
 #include "pixel/zigzag.h"
 
 namespace xjpeg {
@@ -87,6 +88,27 @@ struct Neon {
     return vcombine_s16(vrshrn_n_s32(sum.low, kBits), vrshrn_n_s32(sum.high, kBits));
   }
 
+  // Divides as the quantiser does: the magnitude plus the correction, times the reciprocal, keeps
+  // its top 16 bits shifted right by the shift. A magnitude of at most 2^15 and a correction of at
+  // most half the largest divisor, 2040, leave the sum within 16 bits.
+  static Row quantize(Row x, const uint16_t* divisors) {
+    const uint16x8_t magnitude =
+        vaddq_u16(vreinterpretq_u16_s16(vabsq_s16(x)), vld1q_u16(divisors + kCorrectionRow));
+    const uint16x8_t reciprocal = vld1q_u16(divisors + kReciprocalRow);
+    const uint32x4_t low = vmull_u16(vget_low_u16(magnitude), vget_low_u16(reciprocal));
+#ifdef __aarch64__
+    const uint32x4_t high = vmull_high_u16(magnitude, reciprocal);
+    const uint16x8_t top = vuzp2q_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high));
+#else
+    const uint32x4_t high = vmull_u16(vget_high_u16(magnitude), vget_high_u16(reciprocal));
+    const uint16x8_t top = vcombine_u16(vshrn_n_u32(low, 16), vshrn_n_u32(high, 16));
+#endif
+    const int16x8_t quotient = vreinterpretq_s16_u16(vshlq_u16(
+        top, vnegq_s16(vld1q_s16(reinterpret_cast<const int16_t*>(divisors) + kShiftRow))));
+    const int16x8_t sign = vshrq_n_s16(x, 15);
+    return vsubq_s16(veorq_s16(quotient, sign), sign);
+  }
+
   // Transposes 2 x 2 squares of values, then of pairs, then of quads.
   static void transpose(Row (&x)[8]) {
     for (int i = 0; i < 8; i += 2) {
@@ -154,15 +176,18 @@ void neon_fdct_islow(int16_t* blocks, uint32_t count) {
   for (; count > 0; --count, blocks += kBlockSize) fdct::transform_blocks<Neon>(blocks);
 }
 
-void neon_shifted_fdct_islow(const uint8_t* const* rows, uint32_t column, int16_t* block) {
-  Neon::Row x[kBlockSide];
+void neon_transform_blocks(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                           int16_t* blocks, uint32_t count) {
+  for (; count > 0; --count, column += kBlockSide, blocks += kBlockSize) {
+    Neon::Row x[kBlockSide];
 #ifdef __aarch64__
-  load_columns(rows, column, x);
+    load_columns(rows, column, x);
 #else
-  for (int i = 0; i < kBlockSide; ++i) x[i] = Neon::load_samples(rows[i] + column);
-  Neon::transpose(x);
+    for (int i = 0; i < kBlockSide; ++i) x[i] = Neon::load_samples(rows[i] + column);
+    Neon::transpose(x);
 #endif
-  fdct::transform_columns<Neon>(x, block);
+    fdct::transform_columns<Neon, true>(x, blocks, divisors);
+  }
 }
 
 }  // namespace xjpeg

@@ -96,24 +96,33 @@ XJPEG_INLINE void turn(typename Lanes::Row (&x)[8]) {
 }
 
 // Transforms as many blocks as a Row holds, given as columns (x[u] holds column u of each row), and
-// stores them by rows.
-template <class Lanes>
-XJPEG_INLINE void transform_columns(typename Lanes::Row (&x)[8], int16_t* blocks) {
+// stores them by rows. With kQuantize, each row is divided on the way out by its row of the divisor
+// table (see kernels/encode/kernel_set.h), for which a vector unit supplies
+//   Row quantize(Row x, const uint16_t* divisors)    x divided by divisors[k * 64] for k = 0..3
+template <class Lanes, bool kQuantize = false>
+XJPEG_INLINE void transform_columns(typename Lanes::Row (&x)[8], int16_t* blocks,
+                                    const uint16_t* divisors = nullptr) {
   transform<Lanes, Pass::kRows>(x);
   turn<Lanes>(x);
   transform<Lanes, Pass::kColumns>(x);
 #pragma GCC unroll 8
-  for (ptrdiff_t i = 0; i < 8; ++i) Lanes::store(blocks + 8 * i, x[i]);
+  for (ptrdiff_t i = 0; i < 8; ++i) {
+    if constexpr (kQuantize) {
+      Lanes::store(blocks + 8 * i, Lanes::quantize(x[i], divisors + 8 * i));
+    } else {
+      Lanes::store(blocks + 8 * i, x[i]);
+    }
+  }
 }
 
 // Transforms as many blocks as `Lanes::load` and `Lanes::store` move a row of at once.
-template <class Lanes>
-XJPEG_INLINE void transform_blocks(int16_t* blocks) {
+template <class Lanes, bool kQuantize = false>
+XJPEG_INLINE void transform_blocks(int16_t* blocks, const uint16_t* divisors = nullptr) {
   typename Lanes::Row x[8];
 #pragma GCC unroll 8
   for (ptrdiff_t i = 0; i < 8; ++i) x[i] = Lanes::load(blocks + 8 * i);
   turn<Lanes>(x);
-  transform_columns<Lanes>(x, blocks);
+  transform_columns<Lanes, kQuantize>(x, blocks, divisors);
 }
 
 }  // namespace xjpeg::fdct

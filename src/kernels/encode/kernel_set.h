@@ -1,10 +1,12 @@
 // The encoder's inner loops that exist once per processor. Every set gives the same results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernels/cpu.h"
 #include "kernels/encode/bit_writer.h"
+#include "kernels/encode/ycc_420.h"
 #include "pixel/zigzag.h"
 
 namespace xjpeg {
@@ -28,22 +30,43 @@ struct EncodeKernels {
   using LevelShift = void(const uint8_t* const* rows, uint32_t column, int16_t* block);
   // Transforms consecutive blocks in place; see forward_dct.h.
   using ForwardDct = void(int16_t* blocks, uint32_t count);
-  // Level-shifts and transforms one block, where one kernel does both steps in registers.
-  using ShiftedDct = void(const uint8_t* const* rows, uint32_t column, int16_t* block);
   // Divides, rounding halves away from zero. `out` may be `in`.
   using Quantize = void(int16_t* out, const uint16_t* divisors, const int16_t* in);
+  // The three steps above for `count` blocks side by side, from `column` on, into consecutive
+  // blocks: the one that the encoder calls.
+  using Transform = void(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                         int16_t* blocks, uint32_t count);
   // Huffman-codes a block (T.81 F.1.2) at `next`, not at writer->next, and returns the new end.
   using EncodeBlock = uint8_t*(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
                                const HuffmanCodes* dc, const HuffmanCodes* ac);
 
   RgbToYcc* rgbx_to_ycc;
   RgbToYcc* bgrx_to_ycc;
+  // The same with the chroma averaged as the encoder's 4:2:0 takes it; or null, where the steps are
+  // apart.
+  RgbToYcc420* rgbx_to_ycc_420;
+  RgbToYcc420* bgrx_to_ycc_420;
   LevelShift* level_shift;
   ForwardDct* forward_dct;
-  ShiftedDct* shifted_dct;  // or null, where the two steps are apart
   Quantize* quantize;
+  Transform* transform;
   EncodeBlock* encode_block;
 };
+
+// A Transform of a set whose kernels do the steps one by one: each over all the blocks, so that
+// the processor may overlap blocks.
+template <EncodeKernels::LevelShift* kLevelShift, EncodeKernels::ForwardDct* kForwardDct,
+          EncodeKernels::Quantize* kQuantize>
+void transform_in_steps(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                        int16_t* blocks, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    kLevelShift(rows, column + kBlockSide * i, blocks + size_t{kBlockSize} * i);
+  }
+  kForwardDct(blocks, count);
+  for (int16_t* block = blocks; block < blocks + size_t{kBlockSize} * count; block += kBlockSize) {
+    kQuantize(block, divisors, block);
+  }
+}
 
 extern const EncodeKernels kPortableEncodeKernels;
 

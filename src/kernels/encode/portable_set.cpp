@@ -1,6 +1,7 @@
 // The encoder's kernels in plain C++: what every vector kernel is tested against.
 #include <cstdlib>
 
+#include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
 
@@ -9,12 +10,9 @@ namespace {
 
 constexpr int kMidSample = 128;
 
-// The JFIF weights with 16 fraction bits. Chroma rounds by just under a half, to stay below 256.
 template <int kRed, int kBlue>
 void rgb_to_ycc(uint32_t width, const uint8_t* const* pixels, uint8_t* const* const* planes,
                 uint32_t first_row, int rows) {
-  constexpr int kHalf = 1 << 15;
-  constexpr int kChromaBias = (kMidSample << 16) + kHalf - 1;
   for (int row = 0; row < rows; ++row) {
     uint8_t* const y = planes[0][first_row + row];
     uint8_t* const cb = planes[1][first_row + row];
@@ -22,9 +20,9 @@ void rgb_to_ycc(uint32_t width, const uint8_t* const* pixels, uint8_t* const* co
     for (size_t x = 0; x < width; ++x) {
       const uint8_t* pixel = pixels[row] + 4 * x;
       const int r = pixel[kRed], g = pixel[1], b = pixel[kBlue];
-      y[x] = (19595 * r + 38470 * g + 7471 * b + kHalf) >> 16;
-      cb[x] = (-11059 * r - 21709 * g + 32768 * b + kChromaBias) >> 16;
-      cr[x] = (32768 * r - 27439 * g - 5329 * b + kChromaBias) >> 16;
+      y[x] = jfif::luma(r, g, b);
+      cb[x] = jfif::blue_chroma(r, g, b);
+      cr[x] = jfif::red_chroma(r, g, b);
     }
   }
 }
@@ -44,40 +42,18 @@ void quantize_block(int16_t* out, const uint16_t* divisors, const int16_t* in) {
   }
 }
 
-uint8_t* encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
-                      const HuffmanCodes* dc, const HuffmanCodes* ac) {
-  const auto put = [writer](const HuffmanCodes* codes, int run_symbol, int value) {
-    const CodedValue coded = coded_value(value);
-    const int symbol = run_symbol + coded.size;
-    writer->put(codes->code[symbol] << coded.size | coded.bits, codes->length[symbol] + coded.size);
-  };
-  writer->next = next;
-  put(dc, 0, block[0] - last_dc);
-  int run = 0;
-  for (int position = 1; position < kBlockSize; ++position) {
-    const int value = block[DORVJ_NATURAL_ORDER[position]];
-    if (value == 0) {
-      ++run;
-      continue;
-    }
-    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) put(ac, kSixteenZeros, 0);
-    put(ac, run << 4, value);
-    run = 0;
-  }
-  if (run > 0) put(ac, kEndOfBlock, 0);
-  return writer->next;
-}
-
 }  // namespace
 
 const EncodeKernels kPortableEncodeKernels = {
     .rgbx_to_ycc = rgb_to_ycc<0, 2>,
     .bgrx_to_ycc = rgb_to_ycc<2, 0>,
+    .rgbx_to_ycc_420 = portable::rgbx_to_ycc_420,
+    .bgrx_to_ycc_420 = portable::bgrx_to_ycc_420,
     .level_shift = level_shift,
     .forward_dct = portable_fdct_islow,
-    .shifted_dct = nullptr,
     .quantize = quantize_block,
-    .encode_block = encode_block,
+    .transform = transform_in_steps<level_shift, portable_fdct_islow, quantize_block>,
+    .encode_block = block_coder::encode_block<PortableCoefficients>,
 };
 
 }  // namespace xjpeg

@@ -1,4 +1,7 @@
-// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT.
+// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and quantiser, and on
+// NEON our own block coder and colour converters. On x86 our coder took 2.5 times as long as
+// libjpeg-turbo's, and its converter is kept with our averaging apart.
+#include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
 
@@ -14,23 +17,36 @@ EncodeKernels::Quantize jsimd_quantize_sse2, jsimd_quantize_avx2;
 EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
 }
 
+// The samples are level-shifted apart, since the transform takes two blocks at a time.
+void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
+                    int16_t* blocks, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    jsimd_convsamp_avx2(rows, column + kBlockSide * i, blocks + size_t{kBlockSize} * i);
+  }
+  avx2_quantized_fdct_islow(blocks, count, divisors);
+}
+
 const EncodeKernels kSse2EncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_sse2,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_sse2,
+    .rgbx_to_ycc_420 = nullptr,
+    .bgrx_to_ycc_420 = nullptr,
     .level_shift = jsimd_convsamp_sse2,
     .forward_dct = sse2_fdct_islow,
-    .shifted_dct = nullptr,
     .quantize = jsimd_quantize_sse2,
+    .transform = transform_in_steps<jsimd_convsamp_sse2, sse2_fdct_islow, jsimd_quantize_sse2>,
     .encode_block = jsimd_huff_encode_one_block_sse2,
 };
 
 const EncodeKernels kAvx2EncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_avx2,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_avx2,
+    .rgbx_to_ycc_420 = nullptr,
+    .bgrx_to_ycc_420 = nullptr,
     .level_shift = jsimd_convsamp_avx2,
     .forward_dct = avx2_fdct_islow,
-    .shifted_dct = nullptr,
     .quantize = jsimd_quantize_avx2,
+    .transform = avx2_transform,
     .encode_block = jsimd_huff_encode_one_block_sse2,
 };
 
@@ -40,17 +56,18 @@ extern "C" {
 EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_neon, jsimd_extbgrx_ycc_convert_neon;
 EncodeKernels::LevelShift jsimd_convsamp_neon;
 EncodeKernels::Quantize jsimd_quantize_neon;
-EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_neon;
 }
 
 const EncodeKernels kNeonEncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_neon,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_neon,
+    .rgbx_to_ycc_420 = neon::rgbx_to_ycc_420,
+    .bgrx_to_ycc_420 = neon::bgrx_to_ycc_420,
     .level_shift = jsimd_convsamp_neon,
     .forward_dct = neon_fdct_islow,
-    .shifted_dct = neon_shifted_fdct_islow,
     .quantize = jsimd_quantize_neon,
-    .encode_block = jsimd_huff_encode_one_block_neon,
+    .transform = neon_transform_blocks,
+    .encode_block = neon_encode_block,
 };
 
 #endif
