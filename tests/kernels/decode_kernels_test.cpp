@@ -110,13 +110,18 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
   }
 }
 
-#ifdef XJPEG_KERNELS_X86
+#ifndef XJPEG_PORTABLE_KERNELS
 // The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
 // for any such block that it takes, even where dequantising wraps or the passes saturate, and
 // leaves every other block to that kernel: those with a coefficient outside the corner, and those
 // with nothing below their first row, which that kernel shifts in 16 bits.
 TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
+#ifdef XJPEG_KERNELS_X86
   if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
+  BlockIdct* const reference = jsimd_idct_islow_avx2;
+#else
+  BlockIdct* const reference = jsimd_idct_islow_neon;
+#endif
   Random random;
   for (int trial = 0; trial < 6000; ++trial) {
     QuantTable quantisers;
@@ -139,7 +144,7 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     if (outside) coef[random.between(0, kBlockSize - 1) | 4] = 1;  // column 4 or more
     const bool below_first = std::any_of(coef + kBlockSide, coef + 4 * kBlockSide,
                                          [](int16_t term) { return term != 0; });
-    const Bytes expected = run(jsimd_idct_islow_avx2, table, coef);
+    const Bytes expected = run(reference, table, coef);
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
