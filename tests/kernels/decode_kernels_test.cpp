@@ -195,6 +195,33 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
   }
 }
 
+// Two rows that share their chroma, in one call, are the two rows of the portable loop.
+TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
+  Random random;
+  for (int trial = 0; trial < 400; ++trial) {
+    const PixelFormat format =
+        std::array{XJPEG_RGBA8888, XJPEG_BGRA8888, XJPEG_ARGB8888, XJPEG_RGB565}[trial % 4];
+    const int shift = trial / 4 % 2;
+    const int first = trial % 3 ? random.between(0, 70) : 0;
+    const int width = random.between(1, 200);
+    const int chroma_width = (first + width + shift) >> shift;
+    const GuardedBuffer y = sample_row(first + width, random.next());
+    const GuardedBuffer y_next = sample_row(first + width, random.next());
+    const GuardedBuffer cb = sample_row(chroma_width, random.next());
+    const GuardedBuffer cr = sample_row(chroma_width, random.next());
+    YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
+
+    const size_t bytes = static_cast<size_t>(rgb_pixel_bytes(format)) * width;
+    const GuardedBuffer got(bytes), got_next(bytes), want(bytes), want_next(bytes);
+    ycc_to_pixel_pair(format, row, y_next.data(), got.data(), got_next.data());
+    portable::ycc_to_pixels(format, row, want.data());
+    row.y = y_next.data();
+    portable::ycc_to_pixels(format, row, want_next.data());
+    ASSERT_EQ(got.bytes(), want.bytes()) << trial;
+    ASSERT_EQ(got_next.bytes(), want_next.bytes()) << trial;
+  }
+}
+
 // Luma is only added before the clamp, so two levels of it expose the offset of every chroma pair.
 TEST(DecodeKernels, EveryChromaPairFollowsTheJfifEquations) {
   alignas(16) uint8_t y[512 + kSampleRowSlack] = {}, cb[sizeof y] = {}, cr[sizeof y] = {};
