@@ -210,7 +210,7 @@ void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_
                   uint32_t column) {
   if (has_lowest_frequencies(coef)) {
 #ifndef XJPEG_PORTABLE_KERNELS
-    if (kCornerIdctPays && corner_idct(table, coef, rows, column)) return;
+    if constexpr (kCornerIdctPays) return corner_or_accurate(table, coef, rows, column);
 #endif
     return idct_accurate(table, coef, rows, column);
   }

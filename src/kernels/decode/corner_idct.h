@@ -18,6 +18,11 @@ namespace xjpeg {
 // BlockIdct.
 bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column);
 
+// corner_idct where it takes the block, and libjpeg-turbo's accurate kernel where it does not. On
+// arm64 the arguments stay in the registers that they came in on the way to either.
+void corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
+                        uint32_t column);
+
 // Whether the decoder should offer blocks to corner_idct. On 32-bit ARM, libjpeg-turbo's kernel
 // takes such blocks in fewer instructions than ours (a 5184x3456 photo at 4:2:0 took 291 M
 // instructions with it and 295 M with ours), so there ours is only built and tested.

@@ -8,6 +8,7 @@
 
 #include <arm_neon.h>
 
+#include "kernels/decode/block_idct.h"
 #include "kernels/decode/idct_passes.h"
 #include "pixel/color.h"
 
@@ -120,9 +121,9 @@ XJPEG_INLINE uint8x8_t row_pass(int16x4_t in, const int16x4_t* k) {
   return vqrshrun_n_s16(vcombine_s16(left, right), kLastDrop);
 }
 
-}  // namespace
-
-bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column) {
+// Transforms the block and returns true if takes() does, else writes nothing and returns false.
+XJPEG_INLINE bool transform(const void* table, const int16_t* coef, uint8_t* const* rows,
+                            uint32_t column) {
   int16x4_t corner[kCorner], lines[kBlockSide];
   if (!takes(coef, corner)) return false;
   int16x4_t constants[kVectors];
@@ -132,6 +133,17 @@ bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, u
     vst1_u8(rows[r] + column, row_pass(lines[r], constants + kVectors / 2));
   }
   return true;
+}
+
+}  // namespace
+
+bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column) {
+  return transform(table, coef, rows, column);
+}
+
+void corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
+                        uint32_t column) {
+  if (!transform(table, coef, rows, column)) idct_accurate(table, coef, rows, column);
 }
 
 }  // namespace xjpeg
