@@ -53,13 +53,22 @@ struct KindOfCut {
   const char* name;  // as --variant takes it
   const char* description;
   testing::JpegOptions options;
+  bool whole = false;  // the whole photo re-encoded, in place of its centre
 };
 
+// The kinds of file that phones and cameras save, and those that publishers make of them.
 const KindOfCut kKindsOfCut[] = {
     {"baseline", "baseline", {.sampling = testing::k420}},
     {"restarts", "restart every MCU", {.sampling = testing::k420, .restart_interval = 1}},
+    {"420q90", "4:2:0 quality 90", {.sampling = testing::k420, .quality = 90}},
     {"422q95", "4:2:2 quality 95", {.sampling = testing::k422, .quality = 95}},
+    {"444q98", "4:4:4 quality 98", {.sampling = testing::k444, .quality = 98}},
     {"progressive", "progressive", {.sampling = testing::k420, .progressive = true}},
+    {"whole-420q90", "4:2:0 quality 90", {.sampling = testing::k420, .quality = 90}, true},
+    {"whole-progressive-422",
+     "progressive 4:2:2",
+     {.sampling = testing::k422, .progressive = true},
+     true},
 };
 
 testing::Picture centre_of(const testing::Picture& picture, int width, int height) {
@@ -98,10 +107,12 @@ std::optional<Photo> Photo::cut(const std::string& path, const std::string& kind
   const testing::Reference whole =
       testing::reference_decode(testing::read_file(path), {testing::ReferenceOutput::kRgb});
   if (chosen == std::end(kKindsOfCut) || !whole.ok) return std::nullopt;
-  const std::string name =
-      std::filesystem::path(path).filename().string() + ", cut, " + chosen->description;
+  const std::string name = std::filesystem::path(path).filename().string() +
+                           (chosen->whole ? ", re-encoded, " : ", cut, ") + chosen->description;
   return Photo(name, {"--variant", kind, path},
-               testing::make_jpeg(centre_of(whole, kCutWidth, kCutHeight), chosen->options));
+               testing::make_jpeg(chosen->whole ? static_cast<const testing::Picture&>(whole)
+                                                : centre_of(whole, kCutWidth, kCutHeight),
+                                  chosen->options));
 }
 
 std::vector<std::string> Photo::kinds_of_cut() {

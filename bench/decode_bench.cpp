@@ -92,6 +92,11 @@ Case::Standalone generated(int width, int height) {
   };
 }
 
+// The tile of a generated picture: the peer's work grows with the picture, and ours with the tile.
+Case::Standalone tile_of_generated(int width, int height) {
+  return [=](Race& race) { centre_tile(as_given)(Photo::generate(width, height), race); };
+}
+
 // The heap that a 24-megapixel decode holds beside its input and output.
 Case::Standalone memory_of(FileOf file_of, DecOption option) {
   return [=](Race& race) {
@@ -128,6 +133,9 @@ const Case kCases[] = {
     {"size 1 megapixel", generated(1152, 864)},
     {"size 12 megapixels", generated(4000, 3000)},
     {"size 48 megapixels", generated(8000, 6000)},
+    {"region 512x512 of 4 megapixels", tile_of_generated(2304, 1728)},
+    {"region 512x512 of 22 megapixels", tile_of_generated(5760, 3840)},
+    {"region 512x512 of 48 megapixels", tile_of_generated(8000, 6000)},
     {"memory, 24 megapixels", memory_of(as_given, 0)},
     {"memory, 24 megapixels, progressive", memory_of(as_progressive, 0)},
     {"memory, 24 megapixels, with a region map", memory_of(as_given, XJPEG_OPTION_REGION_MAP)},

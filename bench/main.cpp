@@ -183,8 +183,9 @@ constexpr const char* kUsage =
     "usage: %s [--help] [--only TEXT] [--case NAME] [--variants | --variant KIND] [COUNTING] "
     "[PHOTO.jpg...]\n"
     "  --only and --case pick rows by a part of their name or by all of it, and may repeat\n"
-    "  --variants: in place of each photo, 2048x1536 from its centre as each KIND of file:\n"
-    "  baseline, restarts (in every MCU), 422q95 (4:2:2 at quality 95) and progressive\n"
+    "  --variants: in place of each photo, 2048x1536 from its centre re-encoded as each KIND:\n"
+    "  baseline, restarts (in every MCU), 420q90, 422q95, 444q98 (sampling and quality),\n"
+    "  progressive, and the whole photo as whole-420q90 and whole-progressive-422\n"
     "  COUNTING: --count-with LAUNCHER [--calls N] [--functions], where LAUNCHER is\n"
     "  bench/under_qemu in the build folder of another processor\n";
 

@@ -110,13 +110,18 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
   }
 }
 
-#ifdef XJPEG_KERNELS_X86
+#ifndef XJPEG_PORTABLE_KERNELS
 // The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
 // for any such block that it takes, even where dequantising wraps or the passes saturate, and
 // leaves every other block to that kernel: those with a coefficient outside the corner, and those
 // with nothing below their first row, which that kernel shifts in 16 bits.
 TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
+#ifdef XJPEG_KERNELS_X86
   if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
+  BlockIdct* const reference = jsimd_idct_islow_avx2;
+#else
+  BlockIdct* const reference = jsimd_idct_islow_neon;
+#endif
   Random random;
   for (int trial = 0; trial < 6000; ++trial) {
     QuantTable quantisers;
@@ -139,7 +144,7 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     if (outside) coef[random.between(0, kBlockSize - 1) | 4] = 1;  // column 4 or more
     const bool below_first = std::any_of(coef + kBlockSide, coef + 4 * kBlockSide,
                                          [](int16_t term) { return term != 0; });
-    const Bytes expected = run(jsimd_idct_islow_avx2, table, coef);
+    const Bytes expected = run(reference, table, coef);
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
@@ -187,6 +192,33 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
       pair.twin(format, row, want.data());
       ASSERT_EQ(got.bytes(), want.bytes()) << pair.name << ' ' << trial;
     }
+  }
+}
+
+// Two rows that share their chroma, in one call, are the two rows of the portable loop.
+TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
+  Random random;
+  for (int trial = 0; trial < 400; ++trial) {
+    const PixelFormat format =
+        std::array{XJPEG_RGBA8888, XJPEG_BGRA8888, XJPEG_ARGB8888, XJPEG_RGB565}[trial % 4];
+    const int shift = trial / 4 % 2;
+    const int first = trial % 3 ? random.between(0, 70) : 0;
+    const int width = random.between(1, 200);
+    const int chroma_width = (first + width + shift) >> shift;
+    const GuardedBuffer y = sample_row(first + width, random.next());
+    const GuardedBuffer y_next = sample_row(first + width, random.next());
+    const GuardedBuffer cb = sample_row(chroma_width, random.next());
+    const GuardedBuffer cr = sample_row(chroma_width, random.next());
+    YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
+
+    const size_t bytes = static_cast<size_t>(rgb_pixel_bytes(format)) * width;
+    const GuardedBuffer got(bytes), got_next(bytes), want(bytes), want_next(bytes);
+    ycc_to_pixel_pair(format, row, y_next.data(), got.data(), got_next.data());
+    portable::ycc_to_pixels(format, row, want.data());
+    row.y = y_next.data();
+    portable::ycc_to_pixels(format, row, want_next.data());
+    ASSERT_EQ(got.bytes(), want.bytes()) << trial;
+    ASSERT_EQ(got_next.bytes(), want_next.bytes()) << trial;
   }
 }
 

@@ -174,13 +174,14 @@ class BitReader {
     bits_ = ji_.entropy.bits.bit_buffer;
     count_ = ji_.entropy.bits.bit_count;
     next_ = ji_.entropy.next;
+    end_ = ji_.entropy.plain_end;
   }
 
   // Counts whole bytes only. The bits below them are the start of the byte at next_, which the next
   // refill ORs in again at the same place.
   XJPEG_INLINE void refill() {
     const uint8_t* after = next_ + (static_cast<unsigned>(count_ ^ (kRegisterBits - 1)) >> 3);
-    if (after < ji_.entropy.plain_end) [[likely]] {
+    if (after < end_) [[likely]] {
       bits_ |= load_big_endian(next_) >> count_;
       count_ |= kRefilledBits;
       next_ = after;
@@ -191,7 +192,7 @@ class BitReader {
       load();
       if (ji_.entropy.stopped()) {
         next_ = kZeros.data();
-        ji_.entropy.plain_end = kZeros.end() - (sizeof(BitBuffer) - 1);
+        end_ = ji_.entropy.plain_end = kZeros.end() - (sizeof(BitBuffer) - 1);
         ji_.entropy.padding += kReadingZeros;
       }
     }
@@ -204,13 +205,16 @@ class BitReader {
     if (padding < kReadingZeros) [[likely]]
       return;
     padding += 8 * static_cast<int>(next_ - kZeros.data()) - kReadingZeros;
-    next_ = ji_.entropy.plain_end = ji_.entropy.next;
+    next_ = end_ = ji_.entropy.plain_end = ji_.entropy.next;
   }
 
   JpegInfo& ji_;
   BitBuffer bits_;
   int count_;
   const uint8_t* next_;
+  // EntropyState::plain_end, which only the slow paths change. Kept in the object, it stays in a
+  // register, where the compiler loaded it again for every refill.
+  const uint8_t* end_;
 };
 
 }  // namespace xjpeg

@@ -54,6 +54,20 @@ bool read_escaped(JpegInfo& ji, uint32_t start) {
   return false;
 }
 
+// Whether a whole byte among the first `count` bits of the register is an escape, which a snapshot
+// must hand back to its stuffed place. Most snapshots have none, and then hand back every whole
+// byte at once, where a snapshot of every MCU took bytes back one at a time. 8 <= count <= the
+// register's width.
+bool holds_escape(BitBuffer bits, int count) {
+  constexpr BitBuffer kOnes = ~BitBuffer{0} / 0xFF;  // 0x01 in every byte
+  constexpr BitBuffer kHighBits = kOnes << 7;
+  const int whole_bits = count / 8 * 8;
+  // The whole bytes in the low places; the places above them, zero here, are 0xFF once inverted
+  // and so never look like an escape.
+  const BitBuffer inverted = ~((bits << (count - whole_bits)) >> (kRegisterBits - whole_bits));
+  return ((inverted - kOnes) & ~inverted & kHighBits) != 0;  // some inverted byte is zero
+}
+
 }  // namespace
 
 std::optional<uint8_t> next_data_byte(JpegInfo& ji) {
@@ -98,6 +112,10 @@ EntropySnapshot take_snapshot(const JpegInfo& ji) {
   uint32_t position = entropy.stopped() ? entropy.data_end : input_offset(ji);
   uint8_t stuffed = entropy.stuffed_count;
   int count = entropy.bits.bit_count - entropy.padding;
+  if (count >= 8 && !holds_escape(entropy.bits.bit_buffer, count)) [[likely]] {
+    position -= count / 8;
+    count %= 8;
+  }
   for (; count >= 8; count -= 8) {  // hands the whole bytes back, the youngest first
     position = first_bits(count) == kEscape
                    ? entropy.stuffed_at[--stuffed % entropy.stuffed_at.size()]

@@ -209,8 +209,8 @@ __attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t
 void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
                   uint32_t column) {
   if (has_lowest_frequencies(coef)) {
-#ifdef XJPEG_KERNELS_X86
-    if (corner_idct(table, coef, rows, column)) return;
+#ifndef XJPEG_PORTABLE_KERNELS
+    if constexpr (kCornerIdctPays) return corner_or_accurate(table, coef, rows, column);
 #endif
     return idct_accurate(table, coef, rows, column);
   }

@@ -10,9 +10,8 @@ namespace xjpeg {
 namespace {
 
 void write_rows(JpegInfo& ji, PixelFormat format, YccRow row, const uint8_t* y_row_next) {
+  if (y_row_next) return store_ycc_pair(ji, format, row, y_row_next);
   store_ycc(ji, format, row);
-  row.y = y_row_next;
-  if (row.y) store_ycc(ji, format, row);
 }
 
 // An odd last sample is its own mean.

@@ -175,6 +175,22 @@ void store_ycc(JpegInfo& ji, PixelFormat format, const YccRow& row) {
   store_planes<1>(ji.output.store, format, row);
 }
 
+void store_ycc_pair(JpegInfo& ji, PixelFormat format, const YccRow& row, const uint8_t* y_next) {
+  PixelStore& store = ji.output.store;
+  if (is_rgb(format) && ji.geometry.rotation == XJPEG_ROTATE_0 &&
+      store.next_row + 2 <= store.size.height) {
+    ji.output.rows_written += 2;
+    const int first = store.next_row;
+    store.next_row += 2;
+    return ycc_to_pixel_pair(format, row, y_next, store.planes[0].row(first),
+                             store.planes[0].row(first + 1));
+  }
+  store_ycc(ji, format, row);
+  YccRow next = row;
+  next.y = y_next;
+  store_ycc(ji, format, next);
+}
+
 void store_rgb(JpegInfo& ji, const RgbRow& row) {
   const PixelFormat format = ji.output.out_format;
   if (is_rgb(format)) {

@@ -11,6 +11,8 @@ namespace xjpeg {
 
 // `format` is OutputState::out_format, which some callers know at compile time.
 void store_ycc(JpegInfo& ji, PixelFormat format, const YccRow& row);
+// `row`, then the same with the luma row `y_next`: two stores, in one call where that pays.
+void store_ycc_pair(JpegInfo& ji, PixelFormat format, const YccRow& row, const uint8_t* y_next);
 void store_rgb(JpegInfo& ji, const RgbRow& row);
 void store_gray(JpegInfo& ji, const uint8_t* row, int width);
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "kernels/decode/block_idct.h"
 #include "kernels/decode/idct_passes.h"
 #include "pixel/color.h"
 
@@ -162,6 +163,11 @@ __attribute__((target("avx2"))) bool corner_idct_avx2(const void* table, const i
 
 bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column) {
   return has_avx2() && corner_idct_avx2(table, coef, rows, column);
+}
+
+void corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
+                        uint32_t column) {
+  if (!corner_idct(table, coef, rows, column)) idct_accurate(table, coef, rows, column);
 }
 
 }  // namespace xjpeg

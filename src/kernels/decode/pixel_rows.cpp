@@ -75,13 +75,18 @@ using HalfChroma = void(uint32_t width, Planes in, uint32_t row, uint8_t** out);
 struct TurboKernels {
   FullChroma* full;
   HalfChroma* half;
+  HalfChroma* half_pair;  // two luma rows with one chroma row
 };
 
-#define XJPEG_DECLARE_ORDER(order, unit)                       \
-  extern "C" FullChroma jsimd_ycc_ext##order##_convert_##unit; \
-  extern "C" HalfChroma jsimd_h2v1_ext##order##_merged_upsample_##unit;
-#define XJPEG_ORDER(order, unit) \
-  { jsimd_ycc_ext##order##_convert_##unit, jsimd_h2v1_ext##order##_merged_upsample_##unit }
+#define XJPEG_DECLARE_ORDER(order, unit)                                \
+  extern "C" FullChroma jsimd_ycc_ext##order##_convert_##unit;          \
+  extern "C" HalfChroma jsimd_h2v1_ext##order##_merged_upsample_##unit, \
+      jsimd_h2v2_ext##order##_merged_upsample_##unit;
+#define XJPEG_ORDER(order, unit)                                                           \
+  {                                                                                        \
+    jsimd_ycc_ext##order##_convert_##unit, jsimd_h2v1_ext##order##_merged_upsample_##unit, \
+        jsimd_h2v2_ext##order##_merged_upsample_##unit                                     \
+  }
 
 // Defines unit_kernels(format).
 #define XJPEG_TURBO_KERNELS(unit)                                 \
@@ -101,23 +106,32 @@ XJPEG_TURBO_KERNELS(avx2)
 XJPEG_TURBO_KERNELS(neon)
 #endif
 
-// The kernels want all three rows on a 16-byte boundary; our loop takes the pixels before it.
+// The kernels want all three rows on a 16-byte boundary; our loop takes the pixels before it. With
+// `y_next`, a row of 4:2:0 is converted together with the next, which shares its chroma.
 template <TurboKernels (*Kernels)(PixelFormat)>
-void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels,
+                        const uint8_t* y_next = nullptr, uint8_t* pixels_next = nullptr) {
   YccRow lead = row;
   lead.width = std::min(-row.first & ((16 << row.chroma_shift) - 1), row.width);
-  if (lead.width > 0) portable::ycc_to_pixels(format, lead, pixels);
+  if (lead.width > 0) {
+    portable::ycc_to_pixels(format, lead, pixels);
+    lead.y = y_next;
+    if (y_next) portable::ycc_to_pixels(format, lead, pixels_next);
+  }
   const int count = row.width - lead.width;
   if (count <= 0) return;
 
   const int x = row.first + lead.width;
   const int chroma = x >> row.chroma_shift;
   const uint8_t* const rows[] = {row.y + x, row.cb + chroma, row.cr + chroma};
-  const uint8_t* const* const planes[] = {&rows[0], &rows[1], &rows[2]};
-  uint8_t* out = pixels + ptrdiff_t{4} * lead.width;
+  const uint8_t* const luma[] = {row.y + x, y_next ? y_next + x : nullptr};
+  const uint8_t* const* const planes[] = {y_next ? luma : &rows[0], &rows[1], &rows[2]};
+  const ptrdiff_t lead_bytes = ptrdiff_t{4} * lead.width;
+  uint8_t* out[] = {pixels + lead_bytes, pixels_next ? pixels_next + lead_bytes : nullptr};
   const TurboKernels kernels = Kernels(format);
-  if (row.chroma_shift) return kernels.half(count, planes, 0, &out);
-  kernels.full(count, planes, 0, &out, 1);
+  if (y_next) return kernels.half_pair(count, planes, 0, out);
+  if (row.chroma_shift) return kernels.half(count, planes, 0, out);
+  kernels.full(count, planes, 0, out, 1);
 }
 
 #endif
@@ -147,6 +161,25 @@ void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
 #else
   portable::ycc_to_pixels(format, row, pixels);
 #endif
+}
+
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next) {
+#ifndef XJPEG_PORTABLE_KERNELS
+  if (rgb_pixel_bytes(format) == 4 && row.chroma_shift) {
+#ifdef XJPEG_KERNELS_X86
+    if (has_avx2())
+      return convert_with_turbo<avx2_kernels>(format, row, pixels, y_next, pixels_next);
+    return convert_with_turbo<sse2_kernels>(format, row, pixels, y_next, pixels_next);
+#else
+    return convert_with_turbo<neon_kernels>(format, row, pixels, y_next, pixels_next);
+#endif
+  }
+#endif
+  ycc_to_pixels(format, row, pixels);
+  YccRow next = row;
+  next.y = y_next;
+  ycc_to_pixels(format, next, pixels_next);
 }
 
 void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels) {

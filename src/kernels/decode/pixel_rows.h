@@ -32,6 +32,11 @@ struct RgbRow {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels);
 
+// Two rows that share their chroma rows: `row`, then the same with the luma row `y_next`. At 4:2:0
+// into 32-bit pixels the vector kernels convert each chroma pair once for both rows.
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next);
+
 namespace portable {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
