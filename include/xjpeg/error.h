@@ -12,7 +12,7 @@ enum {
   /* The header queries and TOVEKDORV_DestroyDecInfo were given no record, or one without input. */
   XJPEG_ERROR_NULL_ARGUMENT = 1,
   /* The decode cannot be set up: its header, size or format is refused, or a scan cannot be
-   * begun. */
+   * begun. A decode from a region map, as of a tile, sets no code when it cannot be set up. */
   XJPEG_ERROR_DECODE_FAILED = 2,
   /* Memory ran out. The record makers, the header queries, TOVEKDORV_DecodeJPEG,
    * TOVEKDORV_ScanHuffmanInfo and TOVEKDORV_PrepareJPEGIter report it whenever a refused allocation

@@ -209,6 +209,31 @@ std::optional<Bytes> tile_by(const Record& record, TileDecoder* decode) {
   });
 }
 
+// The region decoder's set-up names no reason when it fails, but for memory, while a crop's set-up
+// does. The rectangle lies wholly outside the picture.
+TEST(Region, ATileThatCannotBeSetUpLeavesNoCode) {
+  constexpr Size kPicture{64, 48};
+  constexpr Rect kOutside{kPicture.width, 0, 4, 4};
+  for (const bool progressive : {false, true}) {
+    const Bytes jpeg = make_jpeg({.progressive = progressive});
+    const Record record(jpeg, XJPEG_RGBA8888, XJPEG_OPTION_REGION_MAP);
+    ASSERT_EQ(TOVEKDORV_ScanHuffmanInfo(record.get()), 1);
+    for (TileDecoder* const& decode : kTileDecoders) {
+      gTOVEKDORV_Error = XJPEG_ERROR_NOT_JPEG;  // to be cleared
+      EXPECT_FALSE(record.into(kOutside.size(), [&](uint8_t* out) {
+        return decode(record.get(), out, kPicture.width, kPicture.height, kOutside.x, kOutside.y,
+                      kOutside.width, kOutside.height, 1);
+      }));
+      EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_NONE)
+          << "progressive " << progressive << ", decoder " << &decode - kTileDecoders;
+    }
+    Record crop(jpeg);
+    crop.select(kOutside);
+    EXPECT_FALSE(crop.decode(kPicture));
+    EXPECT_EQ(gTOVEKDORV_Error, XJPEG_ERROR_DECODE_FAILED) << "progressive " << progressive;
+  }
+}
+
 // Neither a record without the option nor one whose map was never built gives a tile, from any
 // form, and each is left as it was: it builds its map, then gives tiles and the whole picture.
 TEST(Region, ARecordWithoutAMapGivesNoTileAndStaysUsable) {

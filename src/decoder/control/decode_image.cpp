@@ -25,10 +25,9 @@ JpegInfoPtr begin_pass(DecInfo* info, SourceReader* reader, DecodeParam* param) 
   const bool from_map = wants_region_map(*info);
   JpegInfoPtr ji((from_map ? DORVJ_GetJpegRegionInfo : DORVJ_Initialize)(info, reader, param));
   if (ji) return from_map || keep_all_scans(*ji) ? std::move(ji) : nullptr;
-  // A child of the map has said itself if memory ran out.
-  if (!from_map || load_shared(gTOVEKDORV_Error) != XJPEG_ERROR_OUT_OF_MEMORY) {
-    set_decode_error(XJPEG_ERROR_DECODE_FAILED);
-  }
+  // A pass from the map names no reason for a failed set-up, but for memory, which it has named
+  // itself; one that reads the header does.
+  if (!from_map) set_decode_error(XJPEG_ERROR_DECODE_FAILED);
   return nullptr;
 }
 
