@@ -21,6 +21,12 @@ namespace xjpeg {
 
 inline constexpr int kCacheLineBytes = 64;
 
+// Whether a processor has the optional kernel `kernel`, which is a null constant where it has none.
+template <class Kernel>
+constexpr bool present(Kernel* kernel) {
+  return kernel != nullptr;
+}
+
 // Whether this is an x86 core, which runs far ahead of the loads that it waits for, so that fewer
 // instructions save less time there than on ARM.
 #if defined(__x86_64__)

@@ -2,6 +2,7 @@
 
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/sequential_block.h"
+#include "kernels/strategies.h"
 
 namespace xjpeg {
 namespace {

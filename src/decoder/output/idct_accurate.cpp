@@ -151,14 +151,9 @@ struct ReducedIdct {
 
   static void clamping(const void* table, const int16_t* coef, uint8_t* const* rows,
                        uint32_t column) {
-#ifdef XJPEG_KERNELS_NEON
-    if constexpr (Height == 4 && Width == 4) {
-      neon::idct_4x4(table, coef, rows, column);
-    } else if constexpr (Height == 4 && Width == kBlockSide) {
-      neon::idct_8x4(table, coef, rows, column);
-    } else
-#endif
-    {
+    if constexpr (present(kReducedIdct<Width, Height>)) {
+      kReducedIdct<Width, Height>(table, coef, rows, column);
+    } else {
       vectorized<clamped>(table, coef, rows, column);
     }
   }
@@ -209,9 +204,9 @@ __attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t
 void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
                   uint32_t column) {
   if (has_lowest_frequencies(coef)) {
-#ifdef XJPEG_KERNELS_X86
-    if (corner_idct(table, coef, rows, column)) return;
-#endif
+    if constexpr (present(kCornerIdct)) {
+      if (kCornerIdct(table, coef, rows, column)) return;
+    }
     return idct_accurate(table, coef, rows, column);
   }
   flat_or_accurate(table, coef, rows, column);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "kernels/cpu.h"
 #include "platform/memory.h"
 #include "syntax/jpeg.h"
 
@@ -75,11 +74,6 @@ class AcPair {
 
   uint32_t word_ = kUnresolved;
 };
-
-// Sequential decodes take pairs on x86 alone: the decode there waits on its chain of look-ups, of
-// which they take out nearly half. On ARM, where the benchmark counts instructions, the longer
-// loop costs 5 to 13 per cent more of them.
-inline constexpr bool kDecodesInPairs = kX86;
 
 // The effect of as many AC codes as begin within kSkipBits bits: the bits that they take in the low
 // byte, the coefficients that they pass in the high one.

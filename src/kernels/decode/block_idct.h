@@ -53,7 +53,21 @@ BlockIdct idct_4x4;  // 32-bit multipliers
 BlockIdct idct_8x4;  // 16-bit multipliers
 }  // namespace neon
 
-#else
+#endif
+
+// A kernel of the reduced size Width x Height that takes the place of the decoder's own transform
+// of that size, or null where that serves.
+template <int Width, int Height>
+inline constexpr BlockIdct* kReducedIdct = nullptr;
+
+#if defined(XJPEG_KERNELS_NEON)
+template <>
+inline constexpr BlockIdct* kReducedIdct<4, 4> = neon::idct_4x4;
+template <>
+inline constexpr BlockIdct* kReducedIdct<8, 4> = neon::idct_8x4;
+#endif
+
+#if defined(XJPEG_PORTABLE_KERNELS)
 
 using portable::idct_accurate;
 using portable::idct_fast;

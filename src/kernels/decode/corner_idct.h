@@ -8,15 +8,21 @@
 
 #include "kernels/cpu.h"
 
-#ifdef XJPEG_KERNELS_X86
-
 namespace xjpeg {
 
-// Writes the block, byte for byte as libjpeg-turbo's accurate kernels would, and returns true when
-// every coefficient outside the corner is zero, some lies below its first row, and the processor
-// has AVX2. Otherwise it writes nothing and returns false. The arguments are those of a BlockIdct.
-bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column);
+// The arguments are those of a BlockIdct. A kernel writes the block, byte for byte as
+// libjpeg-turbo's accurate kernels would, and returns true when every coefficient outside the
+// corner is zero and some lies below its first row. Otherwise it writes nothing and returns false.
+using CornerIdct = bool(const void* table, const int16_t* coef, uint8_t* const* rows,
+                        uint32_t column);
+
+#ifdef XJPEG_KERNELS_X86
+// Returns false as well where the processor lacks AVX2.
+CornerIdct corner_idct;
+inline constexpr CornerIdct* kCornerIdct = corner_idct;
+#else
+// Where there is none, every block takes the whole transform.
+inline constexpr CornerIdct* kCornerIdct = nullptr;
+#endif
 
 }  // namespace xjpeg
-
-#endif
