@@ -35,9 +35,11 @@ inline constexpr bool kX86 = true;
 inline constexpr bool kX86 = false;
 #endif
 
-// True when AVX2, and the bit instructions that came with it, may be used. Costs one load.
+// True when AVX2, and the bit instructions that came with it, may be used. The kernel sets and
+// Compiled ask once each, when the library loads.
 inline bool has_avx2() {
 #ifdef XJPEG_KERNELS_X86
+  __builtin_cpu_init();  // for a caller that runs while the library loads
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
          __builtin_cpu_supports("bmi2");
 #else
@@ -57,7 +59,9 @@ struct Compiled<Loop> {
   __attribute__((flatten, target("avx2,bmi,bmi2"))) static Result avx2(Args... args) {
     return Loop(args...);
   }
-  static auto best() { return has_avx2() ? &avx2 : &baseline; }
+  // Chosen once, when the library loads: a call costs a load and no test.
+  static inline Result (*const kBest)(Args...) = has_avx2() ? &avx2 : &baseline;
+  static auto best() { return kBest; }
 #else
   static auto best() { return &baseline; }
 #endif

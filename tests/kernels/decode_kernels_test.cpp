@@ -8,6 +8,7 @@
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
 #include "kernels/decode/corner_idct.h"
+#include "kernels/decode/kernel_set.h"
 #include "kernels/decode/pixel_rows.h"
 #include "kernels/twins.h"
 #include "pixel/format.h"
@@ -56,7 +57,7 @@ IdctFn table_of(BlockIdct* twin) {
 
 TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
   const auto pairs = twins<BlockIdct>({
-      {"accurate", idct_accurate, portable::idct_accurate},
+      {"accurate", kDecodeKernels.accurate, portable::idct_accurate},
       {"fast", idct_fast, portable::idct_fast},
       {"half", idct_half, portable::idct_half},
       {"quarter", idct_quarter, portable::idct_quarter},
@@ -86,7 +87,7 @@ TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
 // The decoder fills a block of only a DC term without the kernel, wherever that gives its bytes.
 TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
   const std::vector<BlockIdct*> kernels = {
-      idct_accurate,
+      kDecodeKernels.accurate,
 #ifdef XJPEG_KERNELS_X86
       jsimd_idct_islow_sse2,
 #endif
@@ -143,7 +144,8 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
-    ASSERT_EQ(corner_idct(&table, coef, rows, 3), !outside && below_first) << "trial " << trial;
+    ASSERT_EQ(avx2::corner_idct(&table, coef, rows, 3), !outside && below_first)
+        << "trial " << trial;
     if (outside || !below_first) continue;
     ASSERT_EQ(samples, expected) << "trial " << trial;
   }

@@ -95,11 +95,11 @@ int DORVJ_ProgDecodeMcuRefine_DC(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_ProgDecodeMcuRefine_DCScan(JpegInfo* ji, Block** blocks) {
-  return with_record<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
+  return recording_snapshots<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine_DCRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
+  return entering_from_map<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine_AC(JpegInfo* ji, Block** blocks) {
@@ -107,11 +107,11 @@ int DORVJ_ProgDecodeMcuRefine_AC(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_ProgDecodeMcuRefine_ACScan(JpegInfo* ji, Block** blocks) {
-  return with_record<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
+  return recording_snapshots<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine_ACRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
+  return entering_from_map<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine(JpegInfo* ji, Block** blocks) {

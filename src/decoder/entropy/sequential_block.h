@@ -87,6 +87,10 @@ XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) 
         k += passed;
         continue;
       }
+      // More than the block has left, which is its end where the entry's last code is an EOB that
+      // lies inside it. Without an EOB, `passed` is below kSkipEndsBlock and the unsigned
+      // difference wraps to more than any block has, so one test sends those entries, and an EOB
+      // past the block, to the look-up below.
       if (passed - kSkipEndsBlock < kBlockSize - k) [[likely]]
         return reader.drop(entry & kBitCountMask);
     }

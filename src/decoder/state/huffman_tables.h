@@ -21,6 +21,18 @@ struct HuffTbl {
 // mask itself, takes it without unpacking. That is one cycle less from each symbol to the next.
 inline constexpr uint32_t kBitCountMask = 8 * sizeof(size_t) - 1;
 
+// The three kinds of table entry, bit by bit. Code and AcPair keep their bit count at the bottom,
+// in as many bits as kBitCountMask has (5 or 6), and bit 6 of a Code is 0.
+//
+//   Code       31          16 15       8 7 6      0
+//              |    bias     |   run    |N|  bits  |   N: no value, as in EOB and ZRL
+//
+//   AcPair     31    24 23    16 15  12 11   8 7 6 5     0
+//              |second| value  | run2 | run  |U|E| bits |  U: unresolved, E: ends the block
+//
+//   SkipEntry  15        8 7        0
+//              |  passed  |   bits   |   passed: coefficients, plus kSkipEndsBlock after an EOB
+//
 // One decoded symbol: `run` zeros, then a value.
 //
 // A value's bits are an unsigned number that is off by a constant, one for each sign (T.81 figure

@@ -17,12 +17,9 @@ using CornerIdct = bool(const void* table, const int16_t* coef, uint8_t* const* 
                         uint32_t column);
 
 #ifdef XJPEG_KERNELS_X86
-// Returns false as well where the processor lacks AVX2.
+namespace avx2 {
 CornerIdct corner_idct;
-inline constexpr CornerIdct* kCornerIdct = corner_idct;
-#else
-// Where there is none, every block takes the whole transform.
-inline constexpr CornerIdct* kCornerIdct = nullptr;
+}
 #endif
 
 }  // namespace xjpeg

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "kernels/cpu.h"
+#include "kernels/decode/kernel_set.h"
 #include "pixel/color.h"
 
 namespace xjpeg {
@@ -127,7 +128,7 @@ void portable::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pix
   with_format(format, [&](auto known) { convert_row<RgbPixel<known()>>(row, pixels); });
 }
 
-#ifdef XJPEG_KERNELS_X86
+#if defined(XJPEG_KERNELS_X86)
 void sse2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   convert_with_turbo<sse2_kernels>(format, row, pixels);
 }
@@ -135,17 +136,15 @@ void sse2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels)
 void avx2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   convert_with_turbo<avx2_kernels>(format, row, pixels);
 }
+#elif defined(XJPEG_KERNELS_NEON)
+void neon::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  convert_with_turbo<neon_kernels>(format, row, pixels);
+}
 #endif
 
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   if (rgb_pixel_bytes(format) != 4) return portable::ycc_to_pixels(format, row, pixels);
-#if defined(XJPEG_KERNELS_X86)
-  (has_avx2() ? avx2::ycc_to_pixels : sse2::ycc_to_pixels)(format, row, pixels);
-#elif defined(XJPEG_KERNELS_NEON)
-  convert_with_turbo<neon_kernels>(format, row, pixels);
-#else
-  portable::ycc_to_pixels(format, row, pixels);
-#endif
+  kDecodeKernels.ycc_to_pixels(format, row, pixels);
 }
 
 void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels) {

@@ -36,12 +36,16 @@ namespace portable {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
 
-#ifdef XJPEG_KERNELS_X86
-// The forms that ycc_to_pixels chooses between, for 32-bit pixels only.
+// The forms that the kernel sets hold, for 32-bit pixels only.
+#if defined(XJPEG_KERNELS_X86)
 namespace sse2 {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
 namespace avx2 {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+}
+#elif defined(XJPEG_KERNELS_NEON)
+namespace neon {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
 #endif
