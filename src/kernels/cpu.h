@@ -35,16 +35,23 @@ inline constexpr bool kX86 = true;
 inline constexpr bool kX86 = false;
 #endif
 
-// True when AVX2, and the bit instructions that came with it, may be used. The kernel sets and
-// Compiled ask once each, when the library loads.
+// True when AVX2, and the bit instructions that came with it, may be used. Costs one load.
 inline bool has_avx2() {
 #ifdef XJPEG_KERNELS_X86
-  __builtin_cpu_init();  // for a caller that runs while the library loads
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
          __builtin_cpu_supports("bmi2");
 #else
   return false;
 #endif
+}
+
+// has_avx2() for a choice made once, while the library loads, perhaps before the processor's
+// features have been read. The decoder's kernel set and Compiled ask it.
+inline bool has_avx2_when_loading() {
+#ifdef XJPEG_KERNELS_X86
+  __builtin_cpu_init();
+#endif
+  return has_avx2();
 }
 
 // The compiled forms of the XJPEG_INLINE function `Loop`.
@@ -60,7 +67,7 @@ struct Compiled<Loop> {
     return Loop(args...);
   }
   // Chosen once, when the library loads: a call costs a load and no test.
-  static inline Result (*const kBest)(Args...) = has_avx2() ? &avx2 : &baseline;
+  static inline Result (*const kBest)(Args...) = has_avx2_when_loading() ? &avx2 : &baseline;
   static auto best() { return kBest; }
 #else
   static auto best() { return &baseline; }

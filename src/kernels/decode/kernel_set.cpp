@@ -5,7 +5,8 @@
 
 namespace xjpeg {
 
-const DecodeKernels& kDecodeKernels = has_avx2() ? kAvx2DecodeKernels : kSse2DecodeKernels;
+const DecodeKernels& kDecodeKernels =
+    has_avx2_when_loading() ? kAvx2DecodeKernels : kSse2DecodeKernels;
 
 }  // namespace xjpeg
 
