@@ -179,7 +179,8 @@ void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
 
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                        uint8_t* pixels, uint8_t* pixels_next) {
-  if (kDecodeKernels.ycc_to_pixel_pair && rgb_pixel_bytes(format) == 4 && row.chroma_shift) {
+  if (present(kDecodeKernels.ycc_to_pixel_pair) && rgb_pixel_bytes(format) == 4 &&
+      row.chroma_shift) {
     return kDecodeKernels.ycc_to_pixel_pair(format, row, y_next, pixels, pixels_next);
   }
   ycc_to_pixels(format, row, pixels);
