@@ -1,4 +1,4 @@
-// Counting and finding the set bits of a 64-bit mask of coefficients.
+// Counting, finding and visiting the set bits of a 64-bit mask of coefficients.
 //
 // A 32-bit processor has no instruction for either on a 64-bit word, and the compiler calls a
 // library routine for each, even for a 32-bit count on ARM. NEON counts the ones of each byte in
@@ -34,6 +34,23 @@ XJPEG_INLINE int lowest_one(uint64_t mask) {
   if constexpr (kWideWords) return std::countr_zero(mask);
   const auto low = static_cast<uint32_t>(mask);
   return low ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<uint32_t>(mask >> 32));
+}
+
+// Calls `visit(position)` for each set bit of `mask`, from the lowest. A 32-bit processor scans
+// each half on its own, as it has no instruction for a 64-bit word.
+template <class Visit>
+XJPEG_INLINE void for_each_one(uint64_t mask, Visit visit) {
+  if constexpr (kWideWords) {
+    for (; mask != 0; mask &= mask - 1) visit(std::countr_zero(mask));
+  } else {
+    constexpr int kHalf = 32;
+    for (auto low = static_cast<uint32_t>(mask); low != 0; low &= low - 1) {
+      visit(std::countr_zero(low));
+    }
+    for (auto high = static_cast<uint32_t>(mask >> kHalf); high != 0; high &= high - 1) {
+      visit(kHalf + std::countr_zero(high));
+    }
+  }
 }
 
 }  // namespace xjpeg

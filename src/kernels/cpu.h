@@ -21,6 +21,12 @@ namespace xjpeg {
 
 inline constexpr int kCacheLineBytes = 64;
 
+// Whether a processor has the optional kernel `kernel`, which is a null constant where it has none.
+template <class Kernel>
+constexpr bool present(Kernel* kernel) {
+  return kernel != nullptr;
+}
+
 // Whether this is an x86 core, which runs far ahead of the loads that it waits for, so that fewer
 // instructions save less time there than on ARM.
 #if defined(__x86_64__)
@@ -39,6 +45,15 @@ inline bool has_avx2() {
 #endif
 }
 
+// has_avx2() for a choice made once, while the library loads, perhaps before the processor's
+// features have been read. The decoder's kernel set and Compiled ask it.
+inline bool has_avx2_when_loading() {
+#ifdef XJPEG_KERNELS_X86
+  __builtin_cpu_init();
+#endif
+  return has_avx2();
+}
+
 // The compiled forms of the XJPEG_INLINE function `Loop`.
 template <auto Loop>
 struct Compiled;
@@ -51,7 +66,9 @@ struct Compiled<Loop> {
   __attribute__((flatten, target("avx2,bmi,bmi2"))) static Result avx2(Args... args) {
     return Loop(args...);
   }
-  static auto best() { return has_avx2() ? &avx2 : &baseline; }
+  // Chosen once, when the library loads: a call costs a load and no test.
+  static inline Result (*const kBest)(Args...) = has_avx2_when_loading() ? &avx2 : &baseline;
+  static auto best() { return kBest; }
 #else
   static auto best() { return &baseline; }
 #endif

@@ -60,7 +60,7 @@ Picture waves(int width, int height) {
 
 // Pictures of half a megapixel and more decode AC codes two at a time, where the data lets them:
 // waves; noise, which has the longest codes and fills the last coefficients of its blocks; and
-// bands of a photo and of noise, which turn that off and on again.
+// bands of a photo and of noise, the first noise band of which turns pairs off for the rest.
 TEST(FullSize, LargePicturesDecodeAsTheReferenceWhateverTheirData) {
   constexpr int kWidth = 1024, kHeight = 512, kBand = 128;
   Picture bands = make_photo(kWidth, kHeight, 1);

@@ -8,6 +8,7 @@
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
 #include "kernels/decode/corner_idct.h"
+#include "kernels/decode/kernel_set.h"
 #include "kernels/decode/pixel_rows.h"
 #include "kernels/twins.h"
 #include "pixel/format.h"
@@ -56,7 +57,7 @@ IdctFn table_of(BlockIdct* twin) {
 
 TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
   const auto pairs = twins<BlockIdct>({
-      {"accurate", idct_accurate, portable::idct_accurate},
+      {"accurate", kDecodeKernels.accurate, portable::idct_accurate},
       {"fast", idct_fast, portable::idct_fast},
       {"half", idct_half, portable::idct_half},
       {"quarter", idct_quarter, portable::idct_quarter},
@@ -86,7 +87,7 @@ TEST(DecodeKernels, InverseDctsEqualTheirTwins) {
 // The decoder fills a block of only a DC term without the kernel, wherever that gives its bytes.
 TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
   const std::vector<BlockIdct*> kernels = {
-      idct_accurate,
+      kDecodeKernels.accurate,
 #ifdef XJPEG_KERNELS_X86
       jsimd_idct_islow_sse2,
 #endif
@@ -114,13 +115,18 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
 // The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
 // for any such block that it takes, even where dequantising wraps or the passes saturate, and
 // leaves every other block to that kernel: those with a coefficient outside the corner, and those
-// with nothing below their first row, which that kernel shifts in 16 bits.
+// with nothing below their first row, which that kernel shifts in 16 bits. The entry that tries it
+// first, as the decoder's kernel set holds it, gives that kernel's bytes for every block.
 TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
 #ifdef XJPEG_KERNELS_X86
   if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
   BlockIdct* const reference = jsimd_idct_islow_avx2;
+  CornerIdct* const corner = avx2::corner_idct;
+  BlockIdct* const corner_or_accurate = avx2::corner_or_accurate;
 #else
   BlockIdct* const reference = jsimd_idct_islow_neon;
+  CornerIdct* const corner = neon::corner_idct;
+  BlockIdct* const corner_or_accurate = neon::corner_or_accurate;
 #endif
   Random random;
   for (int trial = 0; trial < 6000; ++trial) {
@@ -145,10 +151,12 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     const bool below_first = std::any_of(coef + kBlockSide, coef + 4 * kBlockSide,
                                          [](int16_t term) { return term != 0; });
     const Bytes expected = run(reference, table, coef);
+    ASSERT_EQ(run(corner_or_accurate, table, coef), expected) << "trial " << trial;
+    ASSERT_EQ(run(kDecodeKernels.corner_or_accurate, table, coef), expected) << "trial " << trial;
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
-    ASSERT_EQ(corner_idct(&table, coef, rows, 3), !outside && below_first) << "trial " << trial;
+    ASSERT_EQ(corner(&table, coef, rows, 3), !outside && below_first) << "trial " << trial;
     if (outside || !below_first) continue;
     ASSERT_EQ(samples, expected) << "trial " << trial;
   }
@@ -195,8 +203,26 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
   }
 }
 
-// Two rows that share their chroma, in one call, are the two rows of the portable loop.
+// Two rows that share their chroma, in one call, are the two rows of the portable loop: by the
+// decoder's entry, for every format, and by each set's kernel, at 4:2:0 into 32-bit pixels.
 TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
+  using ConvertPair = decltype(ycc_to_pixel_pair);
+  const auto two_rows = [](PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                           uint8_t* pixels, uint8_t* pixels_next) {
+    portable::ycc_to_pixels(format, row, pixels);
+    YccRow next = row;
+    next.y = y_next;
+    portable::ycc_to_pixels(format, next, pixels_next);
+  };
+  const auto pairs = twins<ConvertPair>({
+      {"chosen", ycc_to_pixel_pair, two_rows},
+#ifdef XJPEG_KERNELS_X86
+      {"AVX2", avx2::ycc_to_pixel_pair, two_rows, has_avx2()},
+      {"SSE2", sse2::ycc_to_pixel_pair, two_rows},
+#elif defined(XJPEG_KERNELS_NEON)
+      {"NEON", neon::ycc_to_pixel_pair, two_rows},
+#endif
+  });
   Random random;
   for (int trial = 0; trial < 400; ++trial) {
     const PixelFormat format =
@@ -209,16 +235,18 @@ TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
     const GuardedBuffer y_next = sample_row(first + width, random.next());
     const GuardedBuffer cb = sample_row(chroma_width, random.next());
     const GuardedBuffer cr = sample_row(chroma_width, random.next());
-    YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
+    const YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
 
     const size_t bytes = static_cast<size_t>(rgb_pixel_bytes(format)) * width;
-    const GuardedBuffer got(bytes), got_next(bytes), want(bytes), want_next(bytes);
-    ycc_to_pixel_pair(format, row, y_next.data(), got.data(), got_next.data());
-    portable::ycc_to_pixels(format, row, want.data());
-    row.y = y_next.data();
-    portable::ycc_to_pixels(format, row, want_next.data());
-    ASSERT_EQ(got.bytes(), want.bytes()) << trial;
-    ASSERT_EQ(got_next.bytes(), want_next.bytes()) << trial;
+    for (const auto& pair : pairs) {
+      const bool kernel_takes = rgb_pixel_bytes(format) == 4 && shift == 1;
+      if (pair.vector != ycc_to_pixel_pair && !kernel_takes) continue;
+      const GuardedBuffer got(bytes), got_next(bytes), want(bytes), want_next(bytes);
+      pair.vector(format, row, y_next.data(), got.data(), got_next.data());
+      pair.twin(format, row, y_next.data(), want.data(), want_next.data());
+      ASSERT_EQ(got.bytes(), want.bytes()) << pair.name << ' ' << trial;
+      ASSERT_EQ(got_next.bytes(), want_next.bytes()) << pair.name << ' ' << trial;
+    }
   }
 }
 

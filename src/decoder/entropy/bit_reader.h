@@ -14,6 +14,7 @@
 
 #include "decoder/state/jpeg_info.h"
 #include "kernels/cpu.h"
+#include "kernels/strategies.h"
 #include "xjpeg/api.h"
 
 namespace xjpeg {
@@ -64,10 +65,8 @@ class BitReader {
   // register holds two of them and the bits of a look after a refill, so every other decode may
   // leave the refill out.
   static constexpr int kMaxResolvedBits = 22;
-  // Whether loops do that. It saves 6 % of the instructions of a decode on arm64, but on x86,
-  // whose decode waits on its table look-ups rather than on instructions, the longer loop took 3 %
-  // more time.
-  static constexpr bool kRefillsEveryOther = kWide && !kX86;
+  // Whether loops do that; see kRefillsSparingly.
+  static constexpr bool kRefillsEveryOther = kWide && kRefillsSparingly;
 
   XJPEG_INLINE explicit BitReader(JpegInfo& ji) : ji_(ji) {
     load();

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "decoder/entropy/bit_reader.h"
+#include "kernels/strategies.h"
 #include "xjpeg/dec_info.h"
 
 namespace xjpeg {
@@ -181,24 +182,9 @@ bool passes_over_ac_data(const JpegInfo& ji) {
                                      (ji.options.option & XJPEG_OPTION_AC_SKIP_TABLES));
 }
 
-bool derive(const JpegInfo& ji, HuffTbl table, bool is_dc, DerivedTbl& derived) {
-  if (!is_dc && ji.scan.header.Ah != 0) {
-    // A refinement's value is its sign alone, whatever size a damaged table gives it.
-    for (uint8_t& symbol : table.huffval) symbol -= std::max(0, size_of(symbol) - 1);
-  }
-  derived.ac_skip = {};
-  derived.ac_pairs = {};
-  const int symbols = derive_code_ranges(table, derived);
-  if (symbols < 0) return false;
-  derived.huffval = table.huffval;
-  derive_lookup(table, derived);
-  derive_long_codes(table, derived);
-  if (is_dc) {
-    return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
-                       [](uint8_t size) { return size <= kMaxDcSize; });
-  }
-  return (!takes_pairs(ji) || derive_pairs(derived)) &&
-         (!passes_over_ac_data(ji) || derive_skip_table(table, derived));
+bool derive(const JpegInfo& ji, const HuffTbl& table, bool is_dc, DerivedTbl& derived) {
+  const AcForms forms{.pairs = takes_pairs(ji), .skip = passes_over_ac_data(ji)};
+  return derive_table(table, is_dc, !is_dc && ji.scan.header.Ah != 0, forms, derived);
 }
 
 DerivedTbl* new_table(ScanList& scans) {
@@ -217,6 +203,26 @@ int prepare(JpegInfo& ji, bool is_dc, int tblno, DerivedTbl*& slot, DerivedTbl* 
 }
 
 }  // namespace
+
+bool derive_table(HuffTbl table, bool is_dc, bool refines, AcForms forms, DerivedTbl& derived) {
+  if (refines) {
+    // A refinement's value is its sign alone, whatever size a damaged table gives it.
+    for (uint8_t& symbol : table.huffval) symbol -= std::max(0, size_of(symbol) - 1);
+  }
+  derived.ac_skip = {};
+  derived.ac_pairs = {};
+  const int symbols = derive_code_ranges(table, derived);
+  if (symbols < 0) return false;
+  derived.huffval = table.huffval;
+  derive_lookup(table, derived);
+  derive_long_codes(table, derived);
+  if (is_dc) {
+    return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
+                       [](uint8_t size) { return size <= kMaxDcSize; });
+  }
+  return (!forms.pairs || derive_pairs(derived)) &&
+         (!forms.skip || derive_skip_table(table, derived));
+}
 
 int DORVJ_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot, EntropyState*) {
   return prepare(*ji, is_dc, tblno, *slot, *slot, ji->frame.progressive());

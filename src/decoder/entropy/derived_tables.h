@@ -17,4 +17,15 @@ XJPEG_API int DORVJ_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, Derive
 XJPEG_API int DORVJ_P_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot,
                                         EntropyState* entropy);
 
+// The forms of an AC table beyond its look-ups, which only some decodes search.
+struct AcForms {
+  bool pairs;  // DerivedTbl::ac_pairs
+  bool skip;   // DerivedTbl::ac_skip
+};
+
+// Derives `table` into `derived`, with the values of a refinement scan's AC codes where `refines`.
+// False for codes that do not fit their lengths, for a DC table with sizes past 15, and when memory
+// runs out.
+bool derive_table(HuffTbl table, bool is_dc, bool refines, AcForms forms, DerivedTbl& derived);
+
 }  // namespace xjpeg

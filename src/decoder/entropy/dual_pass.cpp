@@ -113,7 +113,7 @@ int DORVJ_SkipMcuDual(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_DecodeMcu_1to1_dual(JpegInfo* ji, Block** blocks) {
-  return with_record<decode_mcu<decode_band>>(ji, blocks);
+  return recording_snapshots<decode_mcu<decode_band>>(ji, blocks);
 }
 
 }  // namespace xjpeg

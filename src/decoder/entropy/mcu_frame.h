@@ -58,15 +58,16 @@ inline bool enter_from_map(JpegInfo& ji) {
   return true;
 }
 
-// The map-building and the region form of an MCU decoder.
+// The map-building and the region form of an MCU decoder: one adds the snapshot before the MCU to
+// the region map, the other enters the scan from the map's snapshot.
 template <McuDecodeFn kDecode>
-inline int with_record(JpegInfo* ji, Block** blocks) {
+inline int recording_snapshots(JpegInfo* ji, Block** blocks) {
   record_snapshot(*ji);
   return kDecode(ji, blocks);
 }
 
 template <McuDecodeFn kDecode>
-inline int with_restore(JpegInfo* ji, Block** blocks) {
+inline int entering_from_map(JpegInfo* ji, Block** blocks) {
   return enter_from_map(*ji) && kDecode(ji, blocks);
 }
 

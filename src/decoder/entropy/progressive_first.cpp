@@ -54,11 +54,11 @@ int DORVJ_ProgDecodeMcu_DC(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_ProgDecodeMcu_DCScan(JpegInfo* ji, Block** blocks) {
-  return with_record<DORVJ_ProgDecodeMcu_DC>(ji, blocks);
+  return recording_snapshots<DORVJ_ProgDecodeMcu_DC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcu_DCRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<DORVJ_ProgDecodeMcu_DC>(ji, blocks);
+  return entering_from_map<DORVJ_ProgDecodeMcu_DC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcu_AC(JpegInfo* ji, Block** blocks) {
@@ -66,11 +66,11 @@ int DORVJ_ProgDecodeMcu_AC(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_ProgDecodeMcu_ACScan(JpegInfo* ji, Block** blocks) {
-  return with_record<DORVJ_ProgDecodeMcu_AC>(ji, blocks);
+  return recording_snapshots<DORVJ_ProgDecodeMcu_AC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcu_ACRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<DORVJ_ProgDecodeMcu_AC>(ji, blocks);
+  return entering_from_map<DORVJ_ProgDecodeMcu_AC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcu(JpegInfo* ji, Block** blocks) {

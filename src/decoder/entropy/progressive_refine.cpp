@@ -5,11 +5,9 @@
 // a run at once, and the corrections are collected and applied in one loop, once the data of the
 // block has proved whole.
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <type_traits>
 
+#include "decoder/entropy/band_walks.h"
 #include "decoder/entropy/coefficient_places.h"
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
@@ -26,182 +24,6 @@ XJPEG_INLINE bool refine_dc(JpegInfo& ji, Block** blocks) {
   }
   return reader.finish();
 }
-
-// Calls `visit(position)` for each set bit of `mask`, from the lowest. A 32-bit processor scans
-// each half on its own, as it has no instruction for a 64-bit word.
-template <class Visit>
-XJPEG_INLINE void for_each_one(CoefficientMask mask, Visit visit) {
-  if constexpr (kWideWords) {
-    for (; mask != 0; mask &= mask - 1) visit(std::countr_zero(mask));
-  } else {
-    constexpr int kHalf = 32;
-    for (auto low = static_cast<uint32_t>(mask); low != 0; low &= low - 1) {
-      visit(std::countr_zero(low));
-    }
-    for (auto high = static_cast<uint32_t>(mask >> kHalf); high != 0; high &= high - 1) {
-      visit(kHalf + std::countr_zero(high));
-    }
-  }
-}
-
-// The band of the scan, as band_mask() gives it, with loads in place of shifts.
-XJPEG_INLINE CoefficientMask band_of(const ScanHeader& scan) {
-  return (kPlaces.bit[scan.Se] - kPlaces.bit[scan.Ss]) | kPlaces.bit[scan.Se];
-}
-
-// The correction bits of one block, in the order of its non-zero coefficients.
-class Corrections {
- public:
-  XJPEG_INLINE void read(BitReader& reader, int count) {
-    count_ += count;
-    for (; count > kPiece; count -= kPiece)
-      [[unlikely]] bits_ = bits_ << kPiece | reader.take(kPiece);
-    bits_ = bits_ << count | reader.take(count);
-  }
-
-  // A 1 moves its coefficient away from zero by `step`, unless that bit is set already. `earlier`
-  // gives the positions of the coefficients in turn.
-  template <class Positions>
-  XJPEG_INLINE void apply(Positions earlier, int step, Block* block) const {
-    if (bits_ == 0) return;
-    for (uint64_t bits = bits_ << (kWordBits - count_); bits != 0; bits <<= 1) {
-      Block& value = block[kPlaces.index[earlier.next()]];
-      const int change =
-          static_cast<int>(static_cast<int64_t>(bits) >> (kWordBits - 1)) & step & ~value;
-      const int sign = value >> 15;
-      value = static_cast<Block>(value + ((change ^ sign) - sign));
-    }
-  }
-
- private:
-  static constexpr int kPiece = BitReader::kMaxBitsAtOnce;
-  static constexpr int kWordBits = 64;
-
-  uint64_t bits_ = 0;
-  int count_ = 0;
-};
-
-// Where the scan stands in a block's band: the zeros and the other coefficients that it has not
-// passed, as masks. A run of zeros ends after a few bit operations on them.
-class MaskWalk {
- public:
-  // The coefficients that earlier scans made non-zero.
-  struct Earlier {
-    // Their positions in turn, from the lowest.
-    struct Positions {
-      CoefficientMask left;
-
-      XJPEG_INLINE int next() {
-        const int position = std::countr_zero(left);
-        left &= left - 1;
-        return position;
-      }
-    };
-
-    CoefficientMask mask;
-
-    Positions positions() const { return {mask}; }
-  };
-
-  XJPEG_INLINE MaskWalk(const ScanHeader& scan, const Earlier& earlier)
-      : zeros_(band_of(scan) ^ earlier.mask), nonzeros_(earlier.mask) {}
-
-  XJPEG_INLINE bool empty() const { return (zeros_ | nonzeros_) == 0; }
-
-  // Whether a position that pass() returned means that the band ended first.
-  static bool past_band(int position) { return position == kBlockSize; }
-
-  // Passes `run` zeros and the coefficients among them, and returns the position of the zero
-  // behind them, which it passes too. correct() then reads the bits of the coefficients passed.
-  XJPEG_INLINE int pass(int run) {
-    for (; run > 0; --run) zeros_ &= zeros_ - 1;
-    const CoefficientMask stop = zeros_ & (0 - zeros_);
-    passed_ = nonzeros_ & (stop - 1);
-    zeros_ ^= stop;
-    nonzeros_ ^= passed_;
-    return std::countr_zero(stop);
-  }
-
-  XJPEG_INLINE void pass_rest() {
-    passed_ = nonzeros_;
-    nonzeros_ = 0;
-  }
-
-  XJPEG_INLINE void correct(BitReader& reader, Corrections& corrections) const {
-    if (passed_ != 0) corrections.read(reader, count_ones(passed_));  // for two codes in five
-  }
-
- private:
-  CoefficientMask zeros_;
-  CoefficientMask nonzeros_;
-  CoefficientMask passed_ = 0;  // by the last pass
-};
-
-// The same walk without 64-bit words, which a 32-bit processor keeps in pairs of registers that it
-// lacks: on armv7 the refinement scans of a 3-megapixel photo took 95 million instructions with the
-// masks, and take 73 million with this walk. The coefficients that earlier scans made non-zero are
-// listed, and a run ends as far behind its start as it counts zeros, and one further for each of
-// them on the way.
-class ListWalk {
- public:
-  class Earlier {
-   public:
-    struct Positions {
-      const uint8_t* left;
-
-      XJPEG_INLINE int next() { return *left++; }
-    };
-
-    XJPEG_INLINE explicit Earlier(CoefficientMask mask) {
-      uint8_t* entry = positions_.data();
-      for_each_one(mask, [&](int position) { *entry++ = static_cast<uint8_t>(position); });
-      end_ = entry;
-      *entry = kAfterAll;
-    }
-
-    Positions positions() const { return {positions_.data()}; }
-    const uint8_t* end() const { return end_; }
-
-   private:
-    std::array<uint8_t, kBlockSize + 1> positions_;  // in zig-zag order
-    const uint8_t* end_;
-  };
-
-  XJPEG_INLINE ListWalk(const ScanHeader& scan, const Earlier& earlier)
-      : position_(scan.Ss), last_(scan.Se), next_(earlier.positions().left), end_(earlier.end()) {}
-
-  XJPEG_INLINE bool empty() const { return position_ > last_; }
-  bool past_band(int position) const { return position > last_; }
-
-  XJPEG_INLINE int pass(int run) {
-    int stop = position_ + run;  // as in MaskWalk::pass()
-    passed_ = next_;
-    for (; *next_ <= stop; ++next_) ++stop;
-    position_ = stop + 1;
-    return stop;
-  }
-
-  XJPEG_INLINE void pass_rest() {
-    passed_ = next_;
-    next_ = end_;
-  }
-
-  XJPEG_INLINE void correct(BitReader& reader, Corrections& corrections) const {
-    if (next_ != passed_) corrections.read(reader, static_cast<int>(next_ - passed_));
-  }
-
- private:
-  // After every position that a walk reaches, so that a walk stops at the end of the list.
-  static constexpr uint8_t kAfterAll = 0xFF;
-
-  int position_;  // the first that the walk has not passed
-  int last_;
-  const uint8_t* next_;  // the first listed coefficient not passed
-  const uint8_t* end_;
-  const uint8_t* passed_ = nullptr;  // by the last pass
-};
-
-using BandWalk = std::conditional_t<kWideWords, MaskWalk, ListWalk>;
 
 // Places the coefficients that this scan makes non-zero, up to the end of the band or an
 // end-of-band run, and returns their mask.
@@ -273,11 +95,11 @@ int DORVJ_ProgDecodeMcuRefine_DC(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_ProgDecodeMcuRefine_DCScan(JpegInfo* ji, Block** blocks) {
-  return with_record<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
+  return recording_snapshots<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine_DCRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
+  return entering_from_map<DORVJ_ProgDecodeMcuRefine_DC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine_AC(JpegInfo* ji, Block** blocks) {
@@ -285,11 +107,11 @@ int DORVJ_ProgDecodeMcuRefine_AC(JpegInfo* ji, Block** blocks) {
 }
 
 int DORVJ_ProgDecodeMcuRefine_ACScan(JpegInfo* ji, Block** blocks) {
-  return with_record<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
+  return recording_snapshots<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine_ACRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
+  return entering_from_map<DORVJ_ProgDecodeMcuRefine_AC>(ji, blocks);
 }
 
 int DORVJ_ProgDecodeMcuRefine(JpegInfo* ji, Block** blocks) {

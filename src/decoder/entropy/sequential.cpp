@@ -2,6 +2,7 @@
 
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/sequential_block.h"
+#include "kernels/strategies.h"
 
 namespace xjpeg {
 namespace {
@@ -43,39 +44,39 @@ constexpr McuDecodeFn kKeep = decode_mcu<decode_blocks<kHead, kTest>>;
 }  // namespace
 
 int DORVJ_DecodeMcu(JpegInfo* ji, Block** blocks) {
-  return with_record<kKeep<kWholeBlock>>(ji, blocks);
+  return recording_snapshots<kKeep<kWholeBlock>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcu_2to1(JpegInfo* ji, Block** blocks) {
-  return with_record<kKeep<kHalfScaleHead>>(ji, blocks);
+  return recording_snapshots<kKeep<kHalfScaleHead>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcu_4to1(JpegInfo* ji, Block** blocks) {
-  return with_record<kKeep<kQuarterScaleHead>>(ji, blocks);
+  return recording_snapshots<kKeep<kQuarterScaleHead>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcu_8to1(JpegInfo* ji, Block** blocks) {
-  return with_record<kKeep<kDcOnly, DcTest::kRange>>(ji, blocks);
+  return recording_snapshots<kKeep<kDcOnly, DcTest::kRange>>(ji, blocks);
 }
 
 int decode_dc_terms(JpegInfo* ji, Block** blocks) {
-  return with_record<kKeep<kDcOnly>>(ji, blocks);
+  return recording_snapshots<kKeep<kDcOnly>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcuRegion(JpegInfo* ji, Block** blocks) {
-  return with_restore<kKeep<kWholeBlock>>(ji, blocks);
+  return entering_from_map<kKeep<kWholeBlock>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcu_2to1Region(JpegInfo* ji, Block** blocks) {
-  return with_restore<kKeep<kHalfScaleHead>>(ji, blocks);
+  return entering_from_map<kKeep<kHalfScaleHead>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcu_4to1Region(JpegInfo* ji, Block** blocks) {
-  return with_restore<kKeep<kQuarterScaleHead>>(ji, blocks);
+  return entering_from_map<kKeep<kQuarterScaleHead>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcu_8to1Region(JpegInfo* ji, Block** blocks) {
-  return with_restore<kKeep<kDcOnly>>(ji, blocks);
+  return entering_from_map<kKeep<kDcOnly>>(ji, blocks);
 }
 
 int DORVJ_DecodeMcuScan(JpegInfo* ji, Block** blocks, uint32_t defer_valid) {
@@ -89,7 +90,7 @@ int DORVJ_SkipMcu(JpegInfo* ji, Block** blocks) {
     if (ji->imcu.mcu_col >= ji->imcu.passed_end && !restart_if_due(*ji)) return 0;
     if (DORVJ_SkipMcuUsingRST(ji) != RestartSkip::kDecode) return 1;
   }
-  return with_record<kKeep<kNothing>>(ji, blocks);
+  return recording_snapshots<kKeep<kNothing>>(ji, blocks);
 }
 
 }  // namespace xjpeg

@@ -24,15 +24,18 @@ XJPEG_INLINE bool decode_ac_code(BitReader& reader, const DerivedTbl& table,
 }
 
 // Stores each coefficient whose code begins at a zig-zag position from `k` to `last`. Returns the
-// position at which the next code begins, kBlockSize or more when the block has ended.
+// position at which the next code begins, kBlockSize or more when the block has ended. With
+// `kEveryOther`, the codes at odd counts take the bits that the refill before them left.
+template <bool kEveryOther = BitReader::kRefillsEveryOther>
 XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
                               Block* block) {
+  static_assert(!kEveryOther || BitReader::kWide, "a narrow register holds one code at a time");
   // Walking the order itself spares a register, which a 32-bit processor is short of.
   const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
   const uint8_t* position = order + k;
   while (position <= order + last) {
     if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
-    if constexpr (BitReader::kRefillsEveryOther) {
+    if constexpr (kEveryOther) {
       if (position > order + last) break;
       if (!decode_ac_code<false>(reader, table, position, block)) return kBlockSize;
     }
@@ -84,6 +87,10 @@ XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) 
         k += passed;
         continue;
       }
+      // More than the block has left, which is its end where the entry's last code is an EOB that
+      // lies inside it. Without an EOB, `passed` is below kSkipEndsBlock and the unsigned
+      // difference wraps to more than any block has, so one test sends those entries, and an EOB
+      // past the block, to the look-up below.
       if (passed - kSkipEndsBlock < kBlockSize - k) [[likely]]
         return reader.drop(entry & kBitCountMask);
     }

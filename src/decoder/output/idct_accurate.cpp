@@ -5,8 +5,8 @@
 
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
-#include "kernels/decode/corner_idct.h"
 #include "kernels/decode/idct_passes.h"
+#include "kernels/decode/kernel_set.h"
 
 namespace xjpeg {
 namespace {
@@ -127,8 +127,9 @@ struct ReducedIdct {
         dequantizer<Multiplier<Width, Height>>(table, coef), emit);
   }
 
-  static XJPEG_INLINE void clamped(const void* table, const int16_t* coef, uint8_t* const* rows,
-                                   uint32_t column) {
+  // The standard range limit, applied in vector lanes in place of the table: the same bytes.
+  static XJPEG_INLINE void clamp_in_lanes(const void* table, const int16_t* coef,
+                                          uint8_t* const* rows, uint32_t column) {
     transform(table, coef, [=](int first, const Lines& values) {
       const Lanes left = limit_rows<kShift>(&values[0]);
       const Lanes right = limit_rows<kShift>(&values[kLanes]);
@@ -141,48 +142,50 @@ struct ReducedIdct {
     });
   }
 
-  __attribute__((noinline)) static void looked_up(const uint8_t* range_limit, const void* table,
-                                                  const int16_t* coef, uint8_t* const* rows,
-                                                  uint32_t column) {
+  // A range-limit table of the caller's own, looked up sample by sample.
+  __attribute__((noinline)) static void limit_by_table(const uint8_t* range_limit,
+                                                       const void* table, const int16_t* coef,
+                                                       uint8_t* const* rows, uint32_t column) {
     transform(table, coef, sample_writer<Width, Height>(rows, column, [=](int32_t value) {
                 return range_limit[value >> kShift & kRangeMask];
               }));
   }
 
-  static void clamping(const void* table, const int16_t* coef, uint8_t* const* rows,
-                       uint32_t column) {
-#ifdef XJPEG_KERNELS_NEON
-    if constexpr (Height == 4 && Width == 4) {
-      neon::idct_4x4(table, coef, rows, column);
-    } else if constexpr (Height == 4 && Width == kBlockSide) {
-      neon::idct_8x4(table, coef, rows, column);
-    } else
-#endif
-    {
-      vectorized<clamped>(table, coef, rows, column);
+  // Our loop for the standard range, or the processor's own kernel of this size where it has one.
+  static void standard_range(const void* table, const int16_t* coef, uint8_t* const* rows,
+                             uint32_t column) {
+    if constexpr (present(kReducedIdct<Width, Height>)) {
+      kReducedIdct<Width, Height>(table, coef, rows, column);
+    } else {
+      vectorized<clamp_in_lanes>(table, coef, rows, column);
     }
   }
 
-  static void whole(const uint8_t* range_limit, const void* table, const int16_t* coef,
-                    uint8_t* const* rows, uint32_t column) {
-    if (range_limit == kRangeLimit.data()) return clamping(table, coef, rows, column);
-    looked_up(range_limit, table, coef, rows, column);
+  // Transforms the whole corner, whatever limits the range.
+  static void transform_all(const uint8_t* range_limit, const void* table, const int16_t* coef,
+                            uint8_t* const* rows, uint32_t column) {
+    if (range_limit == kRangeLimit.data()) return standard_range(table, coef, rows, column);
+    limit_by_table(range_limit, table, coef, rows, column);
   }
 
-  // Any DC term gives one value here, since it comes through the table.
-  __attribute__((noinline)) static void flat_or_whole(const uint8_t* range_limit, const void* table,
-                                                      const int16_t* coef, uint8_t* const* rows,
-                                                      uint32_t column) {
-    if (!rest_is_zero<Width, Height>(coef)) return whole(range_limit, table, coef, rows, column);
+  // Fills a block whose corner holds its DC term alone, and transforms any other. Any DC term gives
+  // one value here, since it comes through the table.
+  __attribute__((noinline)) static void fill_if_flat(const uint8_t* range_limit, const void* table,
+                                                     const int16_t* coef, uint8_t* const* rows,
+                                                     uint32_t column) {
+    if (!rest_is_zero<Width, Height>(coef))
+      return transform_all(range_limit, table, coef, rows, column);
     const uint32_t dc =
         static_cast<uint32_t>(coef[0]) * static_cast<const Multiplier<Width, Height>*>(table)[0];
     fill<Width, Height>(rows, column, range_limit[eighth(dc) & kRangeMask]);
   }
 
-  static void run(const uint8_t* range_limit, const void* table, const int16_t* coef,
-                  uint8_t* const* rows, uint32_t column) {
-    if (has_lowest_frequencies(coef)) return whole(range_limit, table, coef, rows, column);
-    flat_or_whole(range_limit, table, coef, rows, column);
+  // The kernel of this size. Most blocks have one of the two lowest frequencies, and go straight to
+  // the transform.
+  static void kernel(const uint8_t* range_limit, const void* table, const int16_t* coef,
+                     uint8_t* const* rows, uint32_t column) {
+    if (has_lowest_frequencies(coef)) return transform_all(range_limit, table, coef, rows, column);
+    fill_if_flat(range_limit, table, coef, rows, column);
   }
 };
 
@@ -203,27 +206,24 @@ __attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t
   if (dc > -kFlatLimit && dc < kFlatLimit && rest_is_zero<kBlockSide, kBlockSide>(coef)) {
     return fill<kBlockSide, kBlockSide>(rows, column, clamp_sample(eighth(dc) + kLevelShift));
   }
-  idct_accurate(table, coef, rows, column);
+  kDecodeKernels.accurate(table, coef, rows, column);
 }
 
 void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
                   uint32_t column) {
   if (has_lowest_frequencies(coef)) {
-#ifndef XJPEG_PORTABLE_KERNELS
-    if constexpr (kCornerIdctPays) return corner_or_accurate(table, coef, rows, column);
-#endif
-    return idct_accurate(table, coef, rows, column);
+    return kDecodeKernels.corner_or_accurate(table, coef, rows, column);
   }
   flat_or_accurate(table, coef, rows, column);
 }
 
 }  // namespace
 
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_8x4, ReducedIdct<8, 4>::run)
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x8, ReducedIdct<4, 8>::run)
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4, ReducedIdct<4, 4>::run)
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x2, ReducedIdct<4, 2>::run)
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x4, ReducedIdct<2, 4>::run)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_8x4, ReducedIdct<8, 4>::kernel)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x8, ReducedIdct<4, 8>::kernel)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4, ReducedIdct<4, 4>::kernel)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x2, ReducedIdct<4, 2>::kernel)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x4, ReducedIdct<2, 4>::kernel)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x2, tiny_idct<2, 2>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x1, tiny_idct<2, 1>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x2, tiny_idct<1, 2>)

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "kernels/cpu.h"
 #include "platform/memory.h"
 #include "syntax/jpeg.h"
 
@@ -22,6 +21,18 @@ struct HuffTbl {
 // mask itself, takes it without unpacking. That is one cycle less from each symbol to the next.
 inline constexpr uint32_t kBitCountMask = 8 * sizeof(size_t) - 1;
 
+// The three kinds of table entry, bit by bit. Code and AcPair keep their bit count at the bottom,
+// in as many bits as kBitCountMask has (5 or 6), and bit 6 of a Code is 0.
+//
+//   Code       31          16 15       8 7 6      0
+//              |    bias     |   run    |N|  bits  |   N: no value, as in EOB and ZRL
+//
+//   AcPair     31    24 23    16 15  12 11   8 7 6 5     0
+//              |second| value  | run2 | run  |U|E| bits |  U: unresolved, E: ends the block
+//
+//   SkipEntry  15        8 7        0
+//              |  passed  |   bits   |   passed: coefficients, plus kSkipEndsBlock after an EOB
+//
 // One decoded symbol: `run` zeros, then a value.
 //
 // A value's bits are an unsigned number that is off by a constant, one for each sign (T.81 figure
@@ -75,11 +86,6 @@ class AcPair {
 
   uint32_t word_ = kUnresolved;
 };
-
-// Sequential decodes take pairs on x86 alone: the decode there waits on its chain of look-ups, of
-// which they take out nearly half. On ARM, where the benchmark counts instructions, the longer
-// loop costs 5 to 13 per cent more of them.
-inline constexpr bool kDecodesInPairs = kX86;
 
 // The effect of as many AC codes as begin within kSkipBits bits: the bits that they take in the low
 // byte, the coefficients that they pass in the high one.

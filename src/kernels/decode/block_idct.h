@@ -26,11 +26,6 @@ BlockIdct idct_quarter;   // 2x2, from all frequencies
 extern "C" BlockIdct jsimd_idct_islow_avx2, jsimd_idct_islow_sse2, jsimd_idct_ifast_sse2,
     jsimd_idct_4x4_sse2, jsimd_idct_2x2_sse2;
 
-inline void idct_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
-                          uint32_t column) {
-  if (has_avx2()) return jsimd_idct_islow_avx2(table, coef, rows, column);
-  jsimd_idct_islow_sse2(table, coef, rows, column);
-}
 inline constexpr BlockIdct* idct_fast = jsimd_idct_ifast_sse2;
 inline constexpr BlockIdct* idct_half = jsimd_idct_4x4_sse2;
 inline constexpr BlockIdct* idct_quarter = jsimd_idct_2x2_sse2;
@@ -40,7 +35,6 @@ inline constexpr BlockIdct* idct_quarter = jsimd_idct_2x2_sse2;
 extern "C" BlockIdct jsimd_idct_islow_neon, jsimd_idct_ifast_neon, jsimd_idct_4x4_neon,
     jsimd_idct_2x2_neon;
 
-inline constexpr BlockIdct* idct_accurate = jsimd_idct_islow_neon;
 inline constexpr BlockIdct* idct_fast = jsimd_idct_ifast_neon;
 inline constexpr BlockIdct* idct_half = jsimd_idct_4x4_neon;
 inline constexpr BlockIdct* idct_quarter = jsimd_idct_2x2_neon;
@@ -53,9 +47,22 @@ BlockIdct idct_4x4;  // 32-bit multipliers
 BlockIdct idct_8x4;  // 16-bit multipliers
 }  // namespace neon
 
-#else
+#endif
 
-using portable::idct_accurate;
+// A kernel of the reduced size Width x Height that takes the place of the decoder's own transform
+// of that size, or null where that serves.
+template <int Width, int Height>
+inline constexpr BlockIdct* kReducedIdct = nullptr;
+
+#if defined(XJPEG_KERNELS_NEON)
+template <>
+inline constexpr BlockIdct* kReducedIdct<4, 4> = neon::idct_4x4;
+template <>
+inline constexpr BlockIdct* kReducedIdct<8, 4> = neon::idct_8x4;
+#endif
+
+#if defined(XJPEG_PORTABLE_KERNELS)
+
 using portable::idct_fast;
 using portable::idct_half;
 using portable::idct_quarter;

@@ -23,6 +23,20 @@ constexpr ptrdiff_t kRow = kBlockSide;  // from a coefficient to the one below i
 constexpr int kFirstDrop = kConstantBits - kKeptBits;
 constexpr int kSecondDrop = kConstantBits + kKeptBits + kGainBits;
 
+// The eight-point transform's factors, summed where its inputs 4 to 7 are zero (see eight_point()).
+// Even output 0 or 3 is x0 kUnit +- x2 kEvenOuter, and 1 or 2 is x0 kUnit +- x2 kEvenInner. Odd
+// output i is x1 kOddFrom1[i] + x3 kOddFrom3[i].
+constexpr int16_t kUnit = 1 << kConstantBits;
+constexpr int16_t kEvenOuter = k0_541 + k0_765;
+constexpr int16_t kEvenInner = k0_541;
+constexpr int16_t kOddFrom1[kCorner] = {k1_501 - k0_899 + k1_175 - k0_390, k1_175, k1_175 - k0_390,
+                                        k1_175 - k0_899};
+constexpr int16_t kOddFrom3[kCorner] = {k1_175, k3_072 - k2_562 + k1_175 - k1_961, k1_175 - k2_562,
+                                        k1_175 - k1_961};
+// Sums of rounded factors: two that differ by one are not a slip.
+static_assert(kOddFrom1[0] == 11363 && kOddFrom3[2] == -11362);
+static_assert(kOddFrom1[3] == 2260 && kOddFrom3[1] == -2259);
+
 #define XJPEG_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 XJPEG_AVX2 int word_pair(int16_t a, int16_t b) {
@@ -89,10 +103,12 @@ XJPEG_AVX2 __m256i paired_columns(__m256i rows) {
 // (w0, w2) of each row in w0w2 and (w1, w3) in w1w3.
 XJPEG_AVX2 void first_pass(__m256i x0x2, __m256i x1x3, __m256i& w0w2, __m256i& w1w3) {
   const __m256i round = _mm256_set1_epi32(1 << (kFirstDrop - 1));
-  const __m256i even01 = _mm256_add_epi32(multiply_add(x0x2, 8192, 10703, 8192, 4433), round);
-  const __m256i even23 = _mm256_add_epi32(multiply_add(x0x2, 8192, -4433, 8192, -10703), round);
-  const __m256i odd01 = multiply_add(x1x3, 11363, 9633, 9633, -2259);
-  const __m256i odd23 = multiply_add(x1x3, 6437, -11362, 2260, -6436);
+  const __m256i even01 =
+      _mm256_add_epi32(multiply_add(x0x2, kUnit, kEvenOuter, kUnit, kEvenInner), round);
+  const __m256i even23 =
+      _mm256_add_epi32(multiply_add(x0x2, kUnit, -kEvenInner, kUnit, -kEvenOuter), round);
+  const __m256i odd01 = multiply_add(x1x3, kOddFrom1[0], kOddFrom3[0], kOddFrom1[1], kOddFrom3[1]);
+  const __m256i odd23 = multiply_add(x1x3, kOddFrom1[2], kOddFrom3[2], kOddFrom1[3], kOddFrom3[3]);
   const __m256i rows01 = first_descaled(_mm256_add_epi32(even01, odd01));
   const __m256i rows76 = first_descaled(_mm256_sub_epi32(even01, odd01));
   const __m256i rows23 = first_descaled(_mm256_add_epi32(even23, odd23));
@@ -127,12 +143,12 @@ XJPEG_AVX2 void store_rows(__m128i pair, uint8_t* first, uint8_t* second) {
 // The second pass, along the eight rows at once, and the stores.
 XJPEG_AVX2 void second_pass(__m256i w0w2, __m256i w1w3, uint8_t* const* rows, uint32_t column) {
   const __m256i round = _mm256_set1_epi32(1 << (kSecondDrop - 1));
-  const __m256i even[] = {_mm256_add_epi32(multiply_add(w0w2, 8192, 10703), round),
-                          _mm256_add_epi32(multiply_add(w0w2, 8192, 4433), round),
-                          _mm256_add_epi32(multiply_add(w0w2, 8192, -4433), round),
-                          _mm256_add_epi32(multiply_add(w0w2, 8192, -10703), round)};
-  const __m256i odd[] = {multiply_add(w1w3, 11363, 9633), multiply_add(w1w3, 9633, -2259),
-                         multiply_add(w1w3, 6437, -11362), multiply_add(w1w3, 2260, -6436)};
+  const int16_t even_from2[kCorner] = {kEvenOuter, kEvenInner, -kEvenInner, -kEvenOuter};
+  __m256i even[kCorner], odd[kCorner];
+  for (int i = 0; i < kCorner; ++i) {
+    even[i] = _mm256_add_epi32(multiply_add(w0w2, kUnit, even_from2[i]), round);
+    odd[i] = multiply_add(w1w3, kOddFrom1[i], kOddFrom3[i]);
+  }
   __m256i columns[kBlockSide];
   for (int i = 0; i < kCorner; ++i) {
     columns[i] = _mm256_srai_epi32(_mm256_add_epi32(even[i], odd[i]), kSecondDrop);
@@ -161,13 +177,15 @@ __attribute__((target("avx2"))) bool corner_idct_avx2(const void* table, const i
 
 }  // namespace
 
-bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column) {
-  return has_avx2() && corner_idct_avx2(table, coef, rows, column);
+bool avx2::corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows,
+                       uint32_t column) {
+  return corner_idct_avx2(table, coef, rows, column);
 }
 
-void corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
-                        uint32_t column) {
-  if (!corner_idct(table, coef, rows, column)) idct_accurate(table, coef, rows, column);
+void avx2::corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
+                              uint32_t column) {
+  if (!corner_idct_avx2(table, coef, rows, column))
+    jsimd_idct_islow_avx2(table, coef, rows, column);
 }
 
 }  // namespace xjpeg

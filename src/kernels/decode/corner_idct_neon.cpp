@@ -137,13 +137,14 @@ XJPEG_INLINE bool transform(const void* table, const int16_t* coef, uint8_t* con
 
 }  // namespace
 
-bool corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column) {
+bool neon::corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows,
+                       uint32_t column) {
   return transform(table, coef, rows, column);
 }
 
-void corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
-                        uint32_t column) {
-  if (!transform(table, coef, rows, column)) idct_accurate(table, coef, rows, column);
+void neon::corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,
+                              uint32_t column) {
+  if (!transform(table, coef, rows, column)) jsimd_idct_islow_neon(table, coef, rows, column);
 }
 
 }  // namespace xjpeg

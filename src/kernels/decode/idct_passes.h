@@ -81,10 +81,31 @@ inline constexpr int kConstantBits = 13;
 inline constexpr int kKeptBits = 2;
 inline constexpr int kGainBits = 3;
 
-// The plane rotation by 3 pi / 8, times sqrt(2): 0.541196100, 0.765366865 and 1.847759065.
+// A factor with kConstantBits fractional bits, rounded.
+constexpr int32_t fixed(double factor) {
+  return static_cast<int32_t>(factor * (1 << kConstantBits) + 0.5);
+}
+
+// The factors of the eight-point transform, named by their first digits. With c(k) = cos(k pi /
+// 16), each is sqrt(2) times the sum that its comment gives.
+inline constexpr int32_t k0_298 = fixed(0.298631336);  // c3 + c5 - c1 - c7
+inline constexpr int32_t k0_390 = fixed(0.390180644);  // c3 - c5
+inline constexpr int32_t k0_541 = fixed(0.541196100);  // c6
+inline constexpr int32_t k0_765 = fixed(0.765366865);  // c2 - c6
+inline constexpr int32_t k0_899 = fixed(0.899976223);  // c3 - c7
+inline constexpr int32_t k1_175 = fixed(1.175875602);  // c3
+inline constexpr int32_t k1_501 = fixed(1.501321110);  // c1 + c3 - c5 - c7
+inline constexpr int32_t k1_847 = fixed(1.847759065);  // c2 + c6
+inline constexpr int32_t k1_961 = fixed(1.961570560);  // c3 + c5
+inline constexpr int32_t k2_053 = fixed(2.053119869);  // c1 + c3 - c5 + c7
+inline constexpr int32_t k2_562 = fixed(2.562915447);  // c1 + c3
+inline constexpr int32_t k3_072 = fixed(3.072711026);  // c1 + c3 + c5 - c7
+static_assert(k0_298 == 2446 && k0_541 == 4433 && k3_072 == 25172, "libjpeg-turbo's roundings");
+
+// The plane rotation by 3 pi / 8, times sqrt(2).
 XJPEG_INLINE std::array<Lanes, 2> rotate(Lanes low, Lanes high) {
-  const Lanes shared = (low + high) * 4433;
-  return {shared + low * 6270, shared - high * 15137};
+  const Lanes shared = (low + high) * k0_541;
+  return {shared + low * k0_765, shared - high * k1_847};
 }
 
 XJPEG_INLINE Lines two_point(const Lines& in) { return butterflies({in[0]}, {in[1]}); }
@@ -102,14 +123,14 @@ XJPEG_INLINE Lines four_point(const Lines& in) {
 // Loeffler, Ligtenberg and Moschytz's transform; gives kConstantBits fractional bits.
 XJPEG_INLINE Lines eight_point(const Lines& in) {
   const Lines even = four_point<0>({in[0], in[2], in[4], in[6]});
-  const Lanes all = (in[1] + in[3] + in[5] + in[7]) * 9633;
-  const Lanes z17 = (in[1] + in[7]) * 7373;
-  const Lanes z35 = (in[3] + in[5]) * 20995;
-  const Lanes z37 = all - (in[3] + in[7]) * 16069;
-  const Lanes z15 = all - (in[1] + in[5]) * 3196;
+  const Lanes all = (in[1] + in[3] + in[5] + in[7]) * k1_175;
+  const Lanes z17 = (in[1] + in[7]) * k0_899;
+  const Lanes z35 = (in[3] + in[5]) * k2_562;
+  const Lanes z37 = all - (in[3] + in[7]) * k1_961;
+  const Lanes z15 = all - (in[1] + in[5]) * k0_390;
   return butterflies({even[0], even[1], even[2], even[3]},
-                     {in[1] * 12299 - z17 + z15, in[3] * 25172 - z35 + z37,
-                      in[5] * 16819 - z35 + z15, in[7] * 2446 - z17 + z37});
+                     {in[1] * k1_501 - z17 + z15, in[3] * k3_072 - z35 + z37,
+                      in[5] * k2_053 - z35 + z15, in[7] * k0_298 - z17 + z37});
 }
 
 // `Run`, with `Drop` bits rounded off its outputs.

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kernels/cpu.h"
+#include "kernels/decode/kernel_set.h"
 #include "pixel/color.h"
 
 namespace xjpeg {
@@ -142,40 +143,46 @@ void portable::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pix
   with_format(format, [&](auto known) { convert_row<RgbPixel<known()>>(row, pixels); });
 }
 
-#ifdef XJPEG_KERNELS_X86
+#if defined(XJPEG_KERNELS_X86)
 void sse2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   convert_with_turbo<sse2_kernels>(format, row, pixels);
+}
+
+void sse2::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                             uint8_t* pixels, uint8_t* pixels_next) {
+  convert_with_turbo<sse2_kernels>(format, row, pixels, y_next, pixels_next);
 }
 
 void avx2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   convert_with_turbo<avx2_kernels>(format, row, pixels);
 }
+
+void avx2::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                             uint8_t* pixels, uint8_t* pixels_next) {
+  convert_with_turbo<avx2_kernels>(format, row, pixels, y_next, pixels_next);
+}
+#elif defined(XJPEG_KERNELS_NEON)
+void neon::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  convert_with_turbo<neon_kernels>(format, row, pixels);
+}
+
+void neon::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                             uint8_t* pixels, uint8_t* pixels_next) {
+  convert_with_turbo<neon_kernels>(format, row, pixels, y_next, pixels_next);
+}
 #endif
 
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   if (rgb_pixel_bytes(format) != 4) return portable::ycc_to_pixels(format, row, pixels);
-#if defined(XJPEG_KERNELS_X86)
-  (has_avx2() ? avx2::ycc_to_pixels : sse2::ycc_to_pixels)(format, row, pixels);
-#elif defined(XJPEG_KERNELS_NEON)
-  convert_with_turbo<neon_kernels>(format, row, pixels);
-#else
-  portable::ycc_to_pixels(format, row, pixels);
-#endif
+  kDecodeKernels.ycc_to_pixels(format, row, pixels);
 }
 
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                        uint8_t* pixels, uint8_t* pixels_next) {
-#ifndef XJPEG_PORTABLE_KERNELS
-  if (rgb_pixel_bytes(format) == 4 && row.chroma_shift) {
-#ifdef XJPEG_KERNELS_X86
-    if (has_avx2())
-      return convert_with_turbo<avx2_kernels>(format, row, pixels, y_next, pixels_next);
-    return convert_with_turbo<sse2_kernels>(format, row, pixels, y_next, pixels_next);
-#else
-    return convert_with_turbo<neon_kernels>(format, row, pixels, y_next, pixels_next);
-#endif
+  if (present(kDecodeKernels.ycc_to_pixel_pair) && rgb_pixel_bytes(format) == 4 &&
+      row.chroma_shift) {
+    return kDecodeKernels.ycc_to_pixel_pair(format, row, y_next, pixels, pixels_next);
   }
-#endif
   ycc_to_pixels(format, row, pixels);
   YccRow next = row;
   next.y = y_next;

@@ -41,14 +41,24 @@ namespace portable {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
 
-#ifdef XJPEG_KERNELS_X86
-// The forms that ycc_to_pixels chooses between, for 32-bit pixels only.
+// The forms that the kernel sets hold, for 32-bit pixels only, and pairs at 4:2:0 only.
+#if defined(XJPEG_KERNELS_X86)
 namespace sse2 {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
-}
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next);
+}  // namespace sse2
 namespace avx2 {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
-}
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next);
+}  // namespace avx2
+#elif defined(XJPEG_KERNELS_NEON)
+namespace neon {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next);
+}  // namespace neon
 #endif
 
 }  // namespace xjpeg

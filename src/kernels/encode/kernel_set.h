@@ -73,9 +73,10 @@ extern const EncodeKernels kPortableEncodeKernels;
 #if defined(XJPEG_KERNELS_X86)
 extern const EncodeKernels kSse2EncodeKernels;
 extern const EncodeKernels kAvx2EncodeKernels;
-inline const EncodeKernels& encode_kernels() {
-  return has_avx2() ? kAvx2EncodeKernels : kSse2EncodeKernels;
-}
+// One of the two, chosen once, when the library loads: the encoder asks for a kernel of each
+// block, and a test of the processor there would cost a load and a branch each time.
+extern const EncodeKernels& kEncodeKernels;
+inline const EncodeKernels& encode_kernels() { return kEncodeKernels; }
 #elif defined(XJPEG_KERNELS_NEON)
 extern const EncodeKernels kNeonEncodeKernels;
 inline const EncodeKernels& encode_kernels() { return kNeonEncodeKernels; }

@@ -50,6 +50,9 @@ const EncodeKernels kAvx2EncodeKernels = {
     .encode_block = jsimd_huff_encode_one_block_sse2,
 };
 
+const EncodeKernels& kEncodeKernels =
+    has_avx2_when_loading() ? kAvx2EncodeKernels : kSse2EncodeKernels;
+
 #elif defined(XJPEG_KERNELS_NEON)
 
 extern "C" {

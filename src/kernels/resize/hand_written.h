@@ -14,8 +14,15 @@ inline constexpr bool kResizeKernelsHandWritten = false;
 #endif
 
 // The halving kernels have AVX2 forms too, which beat the compiler's forms of those loops on x86.
-// ARM halves planes by the resizers' own loop, which NEON takes as it is.
-inline bool pixel_halving_hand_written() { return kResizeKernelsHandWritten || has_avx2(); }
-inline bool quarter_halving_hand_written() { return has_avx2(); }
+// Whether the processor takes them is read once, when the library loads, as the resizers ask for
+// each run of a row. ARM halves planes by the resizers' own loop, which NEON takes as it is.
+#ifdef XJPEG_KERNELS_X86
+extern const bool kAvx2Halves;
+#else
+inline constexpr bool kAvx2Halves = false;
+#endif
+
+inline bool pixel_halving_hand_written() { return kResizeKernelsHandWritten || kAvx2Halves; }
+inline bool quarter_halving_hand_written() { return kAvx2Halves; }
 
 }  // namespace xjpeg

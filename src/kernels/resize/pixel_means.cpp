@@ -24,6 +24,10 @@ XJPEG_INLINE void means_loop(const uint8_t* __restrict upper, const uint8_t* __r
 
 }  // namespace
 
+#ifdef XJPEG_KERNELS_X86
+const bool kAvx2Halves = has_avx2_when_loading();
+#endif
+
 void portable::halve_pixel_words(const uint8_t* upper, const uint8_t* lower, uint8_t* out,
                                  uint32_t count, int alpha) {
   vectorized<means_loop>(upper, lower, out, count, alpha);
@@ -35,7 +39,7 @@ void halve_pixel_words(const uint8_t* upper, const uint8_t* lower, uint8_t* out,
   neon::halve_pixel_words(upper, lower, out, count, alpha);
 #else
 #ifdef XJPEG_KERNELS_X86
-  if (has_avx2()) return avx2::halve_pixel_words(upper, lower, out, count, alpha);
+  if (kAvx2Halves) return avx2::halve_pixel_words(upper, lower, out, count, alpha);
 #endif
   portable::halve_pixel_words(upper, lower, out, count, alpha);
 #endif

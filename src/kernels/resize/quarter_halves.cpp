@@ -1,6 +1,8 @@
 // The plain loop of the quarter halves, and the choice of their form.
 #include "kernels/resize/quarter_halves.h"
 
+#include "kernels/resize/hand_written.h"
+
 namespace xjpeg {
 namespace {
 
@@ -33,7 +35,7 @@ void portable::halve_quarters(const uint8_t* upper, const uint8_t* lower, uint8_
 void halve_quarters(const uint8_t* upper, const uint8_t* lower, uint8_t* out, size_t count,
                     size_t sample_bytes) {
 #ifdef XJPEG_KERNELS_X86
-  if (has_avx2()) return avx2::halve_quarters(upper, lower, out, count, sample_bytes);
+  if (kAvx2Halves) return avx2::halve_quarters(upper, lower, out, count, sample_bytes);
 #endif
   portable::halve_quarters(upper, lower, out, count, sample_bytes);
 }

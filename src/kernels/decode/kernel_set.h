@@ -1,0 +1,86 @@
+// The decoder's kernels that exist once per processor, in one table that is chosen once, when the
+// library loads. Every set gives the same bytes; the portable one is what the others are held to.
+#pragma once
+
+#include "kernels/cpu.h"
+#include "kernels/decode/block_idct.h"
+#include "kernels/decode/corner_idct.h"
+#include "kernels/decode/pixel_rows.h"
+
+namespace xjpeg {
+
+struct DecodeKernels {
+  // Converts a row to one of the 32-bit formats.
+  using YccToPixels = void(PixelFormat format, const YccRow& row, uint8_t* pixels);
+  // Converts two rows of 4:2:0 into a 32-bit format, as ycc_to_pixel_pair() takes them.
+  using YccPairToPixels = void(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                               uint8_t* pixels, uint8_t* pixels_next);
+
+  BlockIdct* accurate;  // 8x8 from all 64 coefficients
+  // 8x8 from all 64 coefficients of a block that has one of the two lowest frequencies. Where it
+  // pays, the corner transform takes those whose coefficients all lie in the 4x4 corner: on x86 it
+  // takes about half the time of libjpeg-turbo's AVX2 kernel, and more than half of the blocks of
+  // a photo at quality 90.
+  BlockIdct* corner_or_accurate;
+  YccToPixels* ycc_to_pixels;
+  // Null where a pair is two calls of ycc_to_pixels.
+  YccPairToPixels* ycc_to_pixel_pair;
+};
+
+inline constexpr DecodeKernels kPortableDecodeKernels = {
+    .accurate = portable::idct_accurate,
+    .corner_or_accurate = portable::idct_accurate,
+    .ycc_to_pixels = portable::ycc_to_pixels,
+    .ycc_to_pixel_pair = nullptr,
+};
+
+#if defined(XJPEG_KERNELS_X86)
+
+// The corner transform needs AVX2.
+inline constexpr DecodeKernels kSse2DecodeKernels = {
+    .accurate = jsimd_idct_islow_sse2,
+    .corner_or_accurate = jsimd_idct_islow_sse2,
+    .ycc_to_pixels = sse2::ycc_to_pixels,
+    .ycc_to_pixel_pair = sse2::ycc_to_pixel_pair,
+};
+
+inline constexpr DecodeKernels kAvx2DecodeKernels = {
+    .accurate = jsimd_idct_islow_avx2,
+    .corner_or_accurate = avx2::corner_or_accurate,
+    .ycc_to_pixels = avx2::ycc_to_pixels,
+    .ycc_to_pixel_pair = avx2::ycc_to_pixel_pair,
+};
+
+// The set for this processor. Its entries are called through pointers, which costs the load that
+// a test of the processor would.
+extern const DecodeKernels& kDecodeKernels;
+
+#elif defined(XJPEG_KERNELS_NEON)
+
+// Whether our corner transform takes blocks before libjpeg-turbo's kernel. Counted under qemu on a
+// full-size decode of a 5184x3456 photo at 4:2:0: on arm64 ours takes the decode from 292.95 M to
+// 278.57 M instructions, but on armv7 libjpeg-turbo's kernel is the cheaper, 291.15 M against
+// 295.18 M with ours, so there ours is only built and tested.
+#if defined(__aarch64__)
+inline constexpr bool kCornerIdctPays = true;
+#else
+inline constexpr bool kCornerIdctPays = false;
+#endif
+
+inline constexpr DecodeKernels kNeonDecodeKernels = {
+    .accurate = jsimd_idct_islow_neon,
+    .corner_or_accurate = kCornerIdctPays ? neon::corner_or_accurate : jsimd_idct_islow_neon,
+    .ycc_to_pixels = neon::ycc_to_pixels,
+    .ycc_to_pixel_pair = neon::ycc_to_pixel_pair,
+};
+
+// A constant, so that the compiler calls its entries directly and leaves out those that are null.
+inline constexpr const DecodeKernels& kDecodeKernels = kNeonDecodeKernels;
+
+#else
+
+inline constexpr const DecodeKernels& kDecodeKernels = kPortableDecodeKernels;
+
+#endif
+
+}  // namespace xjpeg

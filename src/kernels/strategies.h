@@ -1,0 +1,35 @@
+// The ways of decoding that differ by processor, each chosen here once with the measurement that
+// decided it. The decoder names a way (pairs of codes, a band walk, a refill pattern) and never a
+// processor; every way is compiled and tested on every machine, and this file only says which one
+// the real path takes.
+#pragma once
+
+#include "kernels/bit_scan.h"
+#include "kernels/cpu.h"
+
+namespace xjpeg {
+
+// Whether sequential decodes of whole blocks take two AC codes a look-up where a table resolves
+// both. On x86 the decode waits on its chain of look-ups, of which pairs take out nearly half, and
+// photos at quality 90 decode 5 to 10 per cent faster. On ARM, where the benchmark counts
+// instructions, the longer loop costs 5 to 13 per cent more of them.
+inline constexpr bool kDecodesInPairs = kX86;
+
+// Whether a register that holds two resolved codes and a look refills before every other AC code
+// only. On arm64 it saves 6 per cent of a decode's instructions (a 4:2:0 2048x1536 photo: 59.6M to
+// 56.0M); on x86, whose decode waits on its look-ups rather than on instructions, the longer loop
+// took 3 per cent more time. A 32-bit register cannot, whatever this says.
+inline constexpr bool kRefillsSparingly = !kX86;
+
+// How a refinement scan finds the end of a run of zeros in a band.
+enum class BandWalkKind {
+  kMasks,  // bit operations on 64-bit masks of the zeros and the other coefficients
+  kLists,  // a list of the earlier coefficients, in small integers
+};
+
+// A 32-bit processor keeps each mask in a pair of registers that it lacks: on armv7 the refinement
+// scans of a 3-megapixel photo took 95 million instructions with masks and take 73 million with
+// lists. 64-bit processors keep the masks, which cost them less.
+inline constexpr BandWalkKind kBandWalk = kWideWords ? BandWalkKind::kMasks : BandWalkKind::kLists;
+
+}  // namespace xjpeg

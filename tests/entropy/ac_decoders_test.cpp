@@ -1,0 +1,227 @@
+// Every way of taking a sequential block's AC codes, on every machine, over random tables and the
+// bits of random blocks: a refill per code or per two, pairs of codes, and skipping. Each processor
+// takes only some of them in a real decode, and the pairs only in large pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "decoder/entropy/derived_tables.h"
+#include "decoder/entropy/sequential_block.h"
+#include "support/bytes.h"
+#include "support/picture.h"
+
+namespace xjpeg::testing {
+namespace {
+
+constexpr int kMaxAcSize = 10;
+constexpr uint8_t kEndOfBlock = 0x00, kZeroRun = 0xF0;
+
+// A prefix code of random shape over random symbols, EOB and ZRL among them. Each leaf of a random
+// binary tree is a code; the last of the longest stays unused, as all ones must.
+HuffTbl random_table(Random& random) {
+  std::vector<uint8_t> symbols{kEndOfBlock, kZeroRun};
+  for (int run = 0; run < 16; ++run) {
+    for (int size = 1; size <= kMaxAcSize; ++size) {
+      if (random.between(0, 2) == 0) symbols.push_back(static_cast<uint8_t>(run << 4 | size));
+    }
+  }
+  std::vector<int> depths{0};
+  while (depths.size() < symbols.size() + 1) {
+    const size_t leaf = random.between(0, static_cast<int>(depths.size()) - 1);
+    if (depths[leaf] == kMaxCodeLength) continue;
+    ++depths[leaf];
+    depths.push_back(depths[leaf]);
+  }
+  std::ranges::sort(depths);
+  depths.pop_back();
+  for (size_t i = symbols.size() - 1; i > 0; --i) {
+    std::swap(symbols[i], symbols[random.between(0, static_cast<int>(i))]);
+  }
+  HuffTbl table;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    ++table.bits[depths[i]];
+    table.huffval[i] = symbols[i];
+  }
+  return table;
+}
+
+struct Codes {
+  std::array<uint32_t, kMaxSymbols> code{};
+  std::array<int, kMaxSymbols> length{};
+};
+
+Codes codes_of(const HuffTbl& table) {
+  Codes codes;
+  int index = 0;
+  uint32_t code = 0;
+  for (int length = 1; length <= kMaxCodeLength; ++length, code *= 2) {
+    for (int n = 0; n < table.bits[length]; ++n, ++code) {
+      const uint8_t symbol = table.huffval[index++];
+      codes.code[symbol] = code;
+      codes.length[symbol] = length;
+    }
+  }
+  return codes;
+}
+
+class BitStream {
+ public:
+  void put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      byte_ = static_cast<uint8_t>(byte_ << 1 | (bits >> i & 1));
+      if (++used_ == 8) bytes_.push_back(byte_), used_ = 0;
+    }
+    written_ += count;
+  }
+  size_t written() const { return written_; }
+  // The bytes, with zeros enough after them for any look-ahead.
+  Bytes finish() {
+    if (used_) put(0, 8 - used_);
+    bytes_.resize(bytes_.size() + 64);
+    return bytes_;
+  }
+
+ private:
+  Bytes bytes_;
+  uint8_t byte_ = 0;
+  int used_ = 0;
+  size_t written_ = 0;
+};
+
+using Coefficients = std::array<Block, kBlockSize>;  // in natural order
+
+// The AC codes of random blocks with the symbols of `table`: some end early, some run to the end.
+struct Blocks {
+  std::vector<Coefficients> blocks;
+  // By zig-zag position: where the code of each coefficient began, which is what a head counts.
+  std::vector<std::array<int, kBlockSize>> began;
+  std::vector<size_t> ends;  // bit after each block
+  Bytes bytes;
+};
+
+Blocks random_blocks(Random& random, const HuffTbl& table, int count) {
+  const Codes codes = codes_of(table);
+  const int symbols = std::accumulate(table.bits.begin(), table.bits.end(), 0);
+  Blocks out;
+  BitStream writer;
+  for (int b = 0; b < count; ++b) {
+    Coefficients block{};
+    std::array<int, kBlockSize> began{};
+    const int early_end = random.between(1, 12);
+    for (int k = 1; k < kBlockSize;) {
+      const uint8_t symbol = table.huffval[random.between(0, symbols - 1)];
+      const int run = symbol >> 4, size = symbol & 0xF;
+      if (symbol == kEndOfBlock) {
+        if (random.between(1, early_end) != 1) continue;
+        writer.put(codes.code[symbol], codes.length[symbol]);
+        break;
+      }
+      if (k + run >= kBlockSize) continue;
+      writer.put(codes.code[symbol], codes.length[symbol]);
+      began[std::min(k + run, kBlockSize - 1)] = k;
+      k += run;
+      if (size != 0) {
+        const int magnitude = random.between(1 << (size - 1), (1 << size) - 1);
+        const bool negative = random.between(0, 1);
+        block[DORVJ_NATURAL_ORDER[k]] = static_cast<Block>(negative ? -magnitude : magnitude);
+        writer.put(negative ? (1 << size) - 1 - magnitude : magnitude, size);
+      }
+      ++k;
+    }
+    out.blocks.push_back(block);
+    out.began.push_back(began);
+    out.ends.push_back(writer.written());
+  }
+  out.bytes = writer.finish();
+  return out;
+}
+
+// A pass that reads nothing but the plain bytes of `data`.
+std::unique_ptr<JpegInfo> reading(const Bytes& data) {
+  auto ji = std::make_unique<JpegInfo>();
+  ji->entropy.next = data.data();
+  ji->entropy.plain_end = data.data() + data.size() - 2 * sizeof(BitBuffer);
+  ji->entropy.bits.ji = ji.get();
+  return ji;
+}
+
+size_t bits_taken(const JpegInfo& ji, const Bytes& data) {
+  return 8 * static_cast<size_t>(ji.entropy.next - data.data()) - ji.entropy.bits.bit_count;
+}
+
+// Takes one block of AC codes into `block`, which starts empty.
+using TakeBlock = void(BitReader& reader, const DerivedTbl& table, Block* block);
+
+template <bool kEveryOther>
+void one_refill_per(BitReader& reader, const DerivedTbl& table, Block* block) {
+  decode_ac<kEveryOther>(reader, table, 1, kBlockSize - 1, block);
+}
+
+void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
+  uint32_t misses = 0;
+  decode_whole_ac(reader, table, block, misses);
+}
+
+// The head that a reduced transform keeps, then the rest passed over.
+template <int kHead>
+void head_then_skip(BitReader& reader, const DerivedTbl& table, Block* block) {
+  skip_ac(reader, table, decode_ac(reader, table, 1, kHead, block));
+}
+
+// A way keeps the coefficients whose codes begin at zig-zag positions up to `last_kept`.
+struct Way {
+  const char* name;
+  TakeBlock* take;
+  int last_kept;
+};
+
+TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
+  std::vector<Way> ways = {
+      {"a refill per code", one_refill_per<false>, kBlockSize - 1},
+      {"pairs of codes", in_pairs, kBlockSize - 1},
+      {"a head of 18, then skipped", head_then_skip<18>, 18},
+      {"a head of 5, then skipped", head_then_skip<5>, 5},
+      {"all skipped", head_then_skip<0>, 0},
+  };
+  // A 32-bit register holds one code at a time, and refills for each.
+  if constexpr (BitReader::kWide) {
+    ways.push_back({"a refill per two codes", one_refill_per<BitReader::kWide>, kBlockSize - 1});
+  }
+  Random random(24);
+  int tables = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    const HuffTbl table = random_table(random);
+    DerivedTbl derived;
+    ASSERT_TRUE(derive_table(table, false, false, {.pairs = true, .skip = true}, derived));
+    const bool has_long_codes = std::any_of(&table.bits[DerivedTbl::kLookupBits], table.bits.end(),
+                                            [](int n) { return n; });
+    if (has_long_codes && derived.long_count == 0) continue;  // they need a whole input
+    ++tables;
+    const Blocks blocks = random_blocks(random, table, 300);
+    for (const Way& way : ways) {
+      const auto ji = reading(blocks.bytes);
+      for (size_t b = 0; b < blocks.blocks.size(); ++b) {
+        Coefficients block{};
+        BitReader reader(*ji);
+        way.take(reader, derived, block.data());
+        ASSERT_TRUE(reader.finish());
+        Coefficients expected = blocks.blocks[b];
+        for (int k = 1; k < kBlockSize; ++k) {
+          if (blocks.began[b][k] > way.last_kept) expected[DORVJ_NATURAL_ORDER[k]] = 0;
+        }
+        expected[0] = 0;
+        ASSERT_EQ(block, expected) << way.name << ", trial " << trial << ", block " << b;
+        ASSERT_EQ(bits_taken(*ji, blocks.bytes), blocks.ends[b])
+            << way.name << ", trial " << trial << ", block " << b;
+      }
+    }
+  }
+  EXPECT_GE(tables, 40);
+}
+
+}  // namespace
+}  // namespace xjpeg::testing
