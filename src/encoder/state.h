@@ -104,8 +104,6 @@ struct EncHuffTbl {
   bool sent;
 };
 
-using EncDerivedTbl = HuffmanCodes;
-
 struct EncTables {
   int32_t quality;
   std::optional<EncTableSet> table_set;

@@ -371,7 +371,7 @@ std::vector<Block> coder_blocks() {
 // at every bit count, and come back to it.
 Bytes code_blocks(EncodeKernels::EncodeBlock* encode_block, const std::vector<Block>& blocks) {
   Random random;
-  HuffmanCodes codes;
+  EncDerivedTbl codes;
   for (int symbol = 0; symbol < 256; ++symbol) {
     const int length = random.between(1, 16);
     codes.set(symbol, (random.next() | random.next()) & ((1 << length) - 1), length);

@@ -12,7 +12,7 @@
 namespace xjpeg {
 
 // The code of each Huffman symbol. libjpeg-turbo's block coder reads the first two members.
-struct HuffmanCodes {
+struct EncDerivedTbl {
   static constexpr int kSizeBits =
       4;  // the low bits of a symbol give the size of the value after it
 

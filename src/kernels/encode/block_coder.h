@@ -15,14 +15,14 @@ namespace xjpeg {
 
 // A coefficient's code, which `run_codes[size]` of its zero run gives, and its value's bits.
 struct CodedCoefficient {
-  const HuffmanCodes::ValueCode* code;
+  const EncDerivedTbl::ValueCode* code;
   uint32_t bits;
 };
 
 // What the coder asks of a block's AC coefficients, built at once by each processor its own way:
 //   explicit Coefficients(const int16_t* block)
 //   uint64_t mask() const    bit 63 - p set when zig-zag position p is not zero
-//   CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const
+//   CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const
 //                            the coefficient at row-major index `natural`, coded
 // This one works them out as it goes.
 class PortableCoefficients {
@@ -36,7 +36,7 @@ class PortableCoefficients {
     }
     return mask;
   }
-  CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const {
+  CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const {
     const CodedValue coded = coded_value(block_[natural]);
     return {run_codes + coded.size, coded.bits};
   }
@@ -48,14 +48,15 @@ class PortableCoefficients {
 // The vector form of the coder, which codes the values ahead of the walk.
 #if defined(XJPEG_KERNELS_NEON)
 uint8_t* neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
-                           const HuffmanCodes* dc, const HuffmanCodes* ac);
+                           const EncDerivedTbl* dc, const EncDerivedTbl* ac);
 #endif
 
 namespace block_coder {
 
 // Writes a code and then the bits of its value. A code has at most 16 bits and a value at most 15,
 // so the two fit one put.
-XJPEG_INLINE void put_value(BitWriter& writer, const HuffmanCodes::ValueCode& code, uint32_t bits) {
+XJPEG_INLINE void put_value(BitWriter& writer, const EncDerivedTbl::ValueCode& code,
+                            uint32_t bits) {
   writer.put(code.code | bits, code.length);
 }
 
@@ -64,7 +65,7 @@ XJPEG_INLINE void put_value(BitWriter& writer, const HuffmanCodes::ValueCode& co
 // from the bottom is two instructions there.
 template <class Coefficients>
 XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16_t* block,
-                                   int last_dc, const HuffmanCodes* dc, const HuffmanCodes* ac) {
+                                   int last_dc, const EncDerivedTbl* dc, const EncDerivedTbl* ac) {
   BitWriter writer = *shared;
   writer.next = next;
   const CodedValue dc_value = coded_value(block[0] - last_dc);

@@ -20,9 +20,9 @@ constexpr auto kZigzagLanes = [] {
 }();
 
 constexpr int kValueBits = 16;
-// A size times this is the offset of its code in a row of HuffmanCodes::value.
+// A size times this is the offset of its code in a row of EncDerivedTbl::value.
 constexpr int kCodeShift = 3;
-static_assert(sizeof(HuffmanCodes::ValueCode) == 1 << kCodeShift);
+static_assert(sizeof(EncDerivedTbl::ValueCode) == 1 << kCodeShift);
 
 // Codes all 64 coefficients first, eight lanes at a time, so that the walk only loads each value's
 // size and bits. The sizes, as bytes and turned into zig-zag order, also give the mask.
@@ -48,11 +48,11 @@ class NeonCoefficients {
 
   uint64_t mask() const { return mask_; }
   // The size comes as the offset of its code, so that the address is one addition.
-  CodedCoefficient at(const HuffmanCodes::ValueCode* run_codes, int natural) const {
+  CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const {
     uint32_t coded;
     std::memcpy(&coded, coded_ + ptrdiff_t{2} * natural, sizeof coded);
     const auto* codes = reinterpret_cast<const uint8_t*>(run_codes);
-    return {reinterpret_cast<const HuffmanCodes::ValueCode*>(codes + (coded & 0xFF)),
+    return {reinterpret_cast<const EncDerivedTbl::ValueCode*>(codes + (coded & 0xFF)),
             coded >> kValueBits};
   }
 
@@ -106,7 +106,7 @@ class NeonCoefficients {
 #endif
 uint8_t*
 neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
-                  const HuffmanCodes* dc, const HuffmanCodes* ac) {
+                  const EncDerivedTbl* dc, const EncDerivedTbl* ac) {
   return block_coder::encode_block<NeonCoefficients>(writer, next, block, last_dc, dc, ac);
 }
 

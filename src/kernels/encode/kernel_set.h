@@ -38,7 +38,7 @@ struct EncodeKernels {
                          int16_t* blocks, uint32_t count);
   // Huffman-codes a block (T.81 F.1.2) at `next`, not at writer->next, and returns the new end.
   using EncodeBlock = uint8_t*(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
-                               const HuffmanCodes* dc, const HuffmanCodes* ac);
+                               const EncDerivedTbl* dc, const EncDerivedTbl* ac);
 
   RgbToYcc* rgbx_to_ycc;
   RgbToYcc* bgrx_to_ycc;
