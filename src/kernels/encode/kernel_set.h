@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/bit_scan.h"
 #include "kernels/cpu.h"
 #include "kernels/encode/bit_writer.h"
 #include "kernels/encode/ycc_420.h"
@@ -67,6 +68,11 @@ void transform_in_steps(const uint8_t* const* rows, uint32_t column, const uint1
     kQuantize(block, divisors, block);
   }
 }
+
+// Whether the refinement scans of a progressive encode walk a list of a block's coefficients in
+// place of 64-bit masks (see encoder/progressive/refine_walks.h). Both write the same bits.
+// FIGURES
+inline constexpr bool kRefineByList = !kWideWords;
 
 extern const EncodeKernels kPortableEncodeKernels;
 
