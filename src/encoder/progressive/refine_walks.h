@@ -125,11 +125,14 @@ struct WaitingBits {
   CorrectionBits top_aligned() const { return {uint64_t{high} << kWordBits | low, count}; }
 };
 
-// When counting, only the number of correction bits matters.
+// When counting, only the number of correction bits matters. The table is looked up once a block,
+// and a symbol and its sign bit go to the writer together.
 template <bool kGather>
 XJPEG_INLINE void refine_by_list_as(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                     RefineBand band) {
   const int table = coder->ac_tbl_no, Al = band.Al;
+  uint32_t* const counts = coder->counts[table];
+  const HuffmanCodes* const codes = kGather ? nullptr : coder->derived[table];
   const uint64_t non_zero = magnitude_mask(block, 1 << Al) & band_mask(band.first, band.last);
   const uint64_t fresh = non_zero & ~magnitude_mask(block, 2 << Al);
   const auto high_fresh = static_cast<uint32_t>(fresh >> 32);
@@ -144,23 +147,29 @@ XJPEG_INLINE void refine_by_list_as(BitWriter* writer, PhuffState* coder, const 
     previous = k;
     if (k <= last_fresh) {
       for (; zeros > kMaxZeroRun; zeros -= kMaxZeroRun + 1) {
-        xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
-        if (!kGather) waiting.put(writer);
+        if constexpr (kGather) {
+          ++counts[kSixteenZeros];
+        } else {
+          writer->put(codes->code[kSixteenZeros], codes->length[kSixteenZeros]);
+          waiting.put(writer);
+        }
         waiting = {};
       }
     }
     const int magnitude = std::abs(block[k]) >> Al;
     if (magnitude > 1) {
-      if (kGather) {
+      if constexpr (kGather) {
         ++waiting.count;
       } else {
         waiting.add(magnitude & 1);
       }
       return;
     }
-    xjpeg_emit_symbol(writer, coder, table, zeros << 4 | 1);
-    if (!kGather) {
-      writer->put(block[k] >= 0, 1);
+    const int symbol = zeros << 4 | 1;
+    if constexpr (kGather) {
+      ++counts[symbol];
+    } else {
+      writer->put(codes->code[symbol] << 1 | (block[k] >= 0), codes->length[symbol] + 1);
       waiting.put(writer);
     }
     waiting = {};
