@@ -16,6 +16,7 @@
 #include "encoder/progressive/coder.h"
 #include "kernels/bit_scan.h"
 #include "kernels/encode/coefficient_mask.h"
+#include "kernels/encode/kernel_set.h"
 
 namespace xjpeg::enc {
 
@@ -48,6 +49,16 @@ XJPEG_INLINE void for_each_one_by_halves(uint64_t mask, Visit visit) {
   for (auto low = static_cast<uint32_t>(mask); low; low &= low - 1) visit(std::countr_zero(low));
   for (auto high = static_cast<uint32_t>(mask >> 32); high; high &= high - 1) {
     visit(32 + std::countr_zero(high));
+  }
+}
+
+// The same by the whole mask, which is cheaper where a 64-bit word fits a register.
+template <class Visit>
+XJPEG_INLINE void for_each_one(uint64_t mask, Visit visit) {
+  if constexpr (kListWalks) {
+    for_each_one_by_halves(mask, visit);
+  } else {
+    for (; mask; mask &= mask - 1) visit(lowest_one(mask));
   }
 }
 
@@ -125,14 +136,11 @@ struct WaitingBits {
   CorrectionBits top_aligned() const { return {uint64_t{high} << kWordBits | low, count}; }
 };
 
-// When counting, only the number of correction bits matters. The table is looked up once a block,
-// and a symbol and its sign bit go to the writer together.
-template <bool kGather>
-XJPEG_INLINE void refine_by_list_as(BitWriter* writer, PhuffState* coder, const int16_t* block,
-                                    RefineBand band) {
-  const int table = coder->ac_tbl_no, Al = band.Al;
-  uint32_t* const counts = coder->counts[table];
-  const HuffmanCodes* const codes = kGather ? nullptr : coder->derived[table];
+// The table is looked up once a block, and a symbol and its sign bit go to the writer together.
+XJPEG_INLINE void write_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
+                                   RefineBand band) {
+  const int Al = band.Al;
+  const HuffmanCodes* const codes = coder->derived[coder->ac_tbl_no];
   const uint64_t non_zero = magnitude_mask(block, 1 << Al) & band_mask(band.first, band.last);
   const uint64_t fresh = non_zero & ~magnitude_mask(block, 2 << Al);
   const auto high_fresh = static_cast<uint32_t>(fresh >> 32);
@@ -147,31 +155,19 @@ XJPEG_INLINE void refine_by_list_as(BitWriter* writer, PhuffState* coder, const 
     previous = k;
     if (k <= last_fresh) {
       for (; zeros > kMaxZeroRun; zeros -= kMaxZeroRun + 1) {
-        if constexpr (kGather) {
-          ++counts[kSixteenZeros];
-        } else {
-          writer->put(codes->code[kSixteenZeros], codes->length[kSixteenZeros]);
-          waiting.put(writer);
-        }
+        writer->put(codes->code[kSixteenZeros], codes->length[kSixteenZeros]);
+        waiting.put(writer);
         waiting = {};
       }
     }
     const int magnitude = std::abs(block[k]) >> Al;
     if (magnitude > 1) {
-      if constexpr (kGather) {
-        ++waiting.count;
-      } else {
-        waiting.add(magnitude & 1);
-      }
+      waiting.add(magnitude & 1);
       return;
     }
     const int symbol = zeros << 4 | 1;
-    if constexpr (kGather) {
-      ++counts[symbol];
-    } else {
-      writer->put(codes->code[symbol] << 1 | (block[k] >= 0), codes->length[symbol] + 1);
-      waiting.put(writer);
-    }
+    writer->put(codes->code[symbol] << 1 | (block[k] >= 0), codes->length[symbol] + 1);
+    waiting.put(writer);
     waiting = {};
     zeros = 0;
   };
@@ -181,12 +177,46 @@ XJPEG_INLINE void refine_by_list_as(BitWriter* writer, PhuffState* coder, const 
   if (last_fresh < band.last) end_band(writer, coder, waiting.top_aligned());
 }
 
+// A count needs no correction bits, and the runs of zeros alone give its symbols. So only the fresh
+// coefficients are visited, and the zeros below each are counted in its half of the mask.
+XJPEG_INLINE void count_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
+                                   RefineBand band) {
+  uint32_t* const counts = coder->counts[coder->ac_tbl_no];
+  const uint64_t in_band = band_mask(band.first, band.last);
+  const uint64_t non_zero = magnitude_mask(block, 1 << band.Al) & in_band;
+  const uint64_t fresh = non_zero & ~magnitude_mask(block, 2 << band.Al);
+  const uint64_t zeros = in_band & ~non_zero;
+
+  int zeros_passed = 0, last_fresh = -1;
+  const auto visit = [&](int k, uint32_t zeros_of_half, int zeros_of_lower_halves) {
+    const int below = zeros_of_lower_halves + count_ones(zeros_of_half & ((1u << k % 32) - 1));
+    const int run = below - std::exchange(zeros_passed, below);
+    counts[kSixteenZeros] += run / (kMaxZeroRun + 1);
+    ++counts[run % (kMaxZeroRun + 1) << 4 | 1];
+    last_fresh = k;
+  };
+  const auto low_zeros = static_cast<uint32_t>(zeros),
+             high_zeros = static_cast<uint32_t>(zeros >> 32);
+  if (fresh) xjpeg_emit_eobrun(writer, coder);
+  for (auto low = static_cast<uint32_t>(fresh); low; low &= low - 1) {
+    visit(std::countr_zero(low), low_zeros, 0);
+  }
+  const int lower_zeros = count_ones(low_zeros);
+  for (auto high = static_cast<uint32_t>(fresh >> 32); high; high &= high - 1) {
+    visit(32 + std::countr_zero(high), high_zeros, lower_zeros);
+  }
+  if (last_fresh < band.last) {
+    const uint64_t known_after = non_zero & ~fresh & positions_from(last_fresh + 1);
+    end_band(writer, coder, {0, count_ones(known_after)});
+  }
+}
+
 XJPEG_INLINE void refine_by_list(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                  RefineBand band) {
   if (coder->gather) {
-    refine_by_list_as<true>(writer, coder, block, band);
+    count_refinement(writer, coder, block, band);
   } else {
-    refine_by_list_as<false>(writer, coder, block, band);
+    write_refinement(writer, coder, block, band);
   }
 }
 

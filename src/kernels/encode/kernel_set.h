@@ -69,10 +69,11 @@ void transform_in_steps(const uint8_t* const* rows, uint32_t column, const uint1
   }
 }
 
-// Whether the refinement scans of a progressive encode walk a list of a block's coefficients in
-// place of 64-bit masks (see encoder/progressive/refine_walks.h). Both write the same bits.
+// Whether the AC scans of a progressive encode visit a block's coefficients one by one, by 32-bit
+// halves of its mask, and count runs and correction bits as they go, in place of 64-bit mask
+// arithmetic (see encoder/progressive/refine_walks.h). Both write the same bits.
 // FIGURES
-inline constexpr bool kRefineByList = !kWideWords;
+inline constexpr bool kListWalks = !kWideWords;
 
 extern const EncodeKernels kPortableEncodeKernels;
 
