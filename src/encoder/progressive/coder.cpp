@@ -55,24 +55,25 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
   const int16_t* const block = blocks[0];
   const int Al = scan.Al, table = coder->ac_tbl_no;
 
-  const uint64_t non_zero = magnitude_mask(block, 1 << Al) & band_mask(scan.Ss, scan.Se);
-  if (non_zero) xjpeg_emit_eobrun(writer, coder);
+  uint64_t left = magnitude_mask(block, 1 << Al) & band_mask(scan.Ss, scan.Se);
+  if (left) xjpeg_emit_eobrun(writer, coder);
   int position = scan.Ss;
-  for_each_one(non_zero, [&](int k) {
+  for (; left; left &= left - 1) {
+    const int k = lowest_one(left);
     int run = k - position;
     for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
       xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
     }
     emit_value(writer, coder, table, run, coded_value(std::abs(block[k]) >> Al, block[k] < 0));
     position = k + 1;
-  });
+  }
   if (position <= scan.Se) end_band(writer, coder, {});
 }
 
 XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
   const EncScan& scan = je->scan;
   const RefineBand band{scan.Ss, scan.Se, scan.Al};
-  if constexpr (kListWalks) {
+  if constexpr (kRefineByList) {
     refine_by_list(writer, je->phuff, blocks[0], band);
   } else {
     refine_by_masks(writer, je->phuff, blocks[0], band);

@@ -16,7 +16,6 @@
 #include "encoder/progressive/coder.h"
 #include "kernels/bit_scan.h"
 #include "kernels/encode/coefficient_mask.h"
-#include "kernels/encode/kernel_set.h"
 
 namespace xjpeg::enc {
 
@@ -49,16 +48,6 @@ XJPEG_INLINE void for_each_one_by_halves(uint64_t mask, Visit visit) {
   for (auto low = static_cast<uint32_t>(mask); low; low &= low - 1) visit(std::countr_zero(low));
   for (auto high = static_cast<uint32_t>(mask >> 32); high; high &= high - 1) {
     visit(32 + std::countr_zero(high));
-  }
-}
-
-// The same by the whole mask, which is cheaper where a 64-bit word fits a register.
-template <class Visit>
-XJPEG_INLINE void for_each_one(uint64_t mask, Visit visit) {
-  if constexpr (kListWalks) {
-    for_each_one_by_halves(mask, visit);
-  } else {
-    for (; mask; mask &= mask - 1) visit(lowest_one(mask));
   }
 }
 
