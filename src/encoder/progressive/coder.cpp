@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "encoder/progressive/refine_walks.h"
 #include "kernels/bit_scan.h"
 #include "kernels/encode/coefficient_mask.h"
+#include "kernels/encode/kernel_set.h"
 
 namespace xjpeg::enc {
 namespace {
 
-constexpr uint32_t kMaxEobRun = 0x7FFF;
 constexpr int kMaxPutBits = 24;
 
 // An MCU writes at most a pending run and one of its own, their correction bits, a marker and a
@@ -24,25 +25,10 @@ constexpr uint32_t kMcuBits =
     2 * kEobRunBits + kMaxWaitingBits + kBlockSize + kMarkerBits + kBlockSize * kMaxCoefficientBits;
 constexpr uint32_t kMcuRoom = 2 * (kMcuBits / 8 + 1) + BitWriter::kSlackBytes;
 
-constexpr uint64_t positions_from(int k) { return ~uint64_t{0} << k; }
-constexpr uint64_t band(const EncScan& scan) {
-  return positions_from(scan.Ss) & ~(positions_from(scan.Se) << 1);
-}
-
 // A symbol made of a run length and the size of a value, and then the value.
 void emit_value(BitWriter* writer, PhuffState* coder, int table, int run, CodedValue value) {
   xjpeg_emit_symbol(writer, coder, table, run << 4 | value.size);
   if (!coder->gather) writer->put(value.bits, value.size);
-}
-
-// Notes that the rest of a block has nothing but `corrections` to say.
-void end_band(BitWriter* writer, PhuffState* coder, CorrectionBits corrections) {
-  coder->waiting[coder->waiting_blocks] = corrections;
-  coder->waiting_blocks += corrections.count > 0;
-  coder->waiting_bits += corrections.count;
-  if (++coder->eobrun == kMaxEobRun || coder->waiting_bits > kMaxWaitingBits) {
-    xjpeg_emit_eobrun(writer, coder);
-  }
 }
 
 XJPEG_INLINE void code_dc_first(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
@@ -69,7 +55,7 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
   const int16_t* const block = blocks[0];
   const int Al = scan.Al, table = coder->ac_tbl_no;
 
-  uint64_t left = magnitude_mask(block, 1 << Al) & band(scan);
+  uint64_t left = magnitude_mask(block, 1 << Al) & band_mask(scan.Ss, scan.Se);
   if (left) xjpeg_emit_eobrun(writer, coder);
   int position = scan.Ss;
   for (; left; left &= left - 1) {
@@ -84,52 +70,14 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
   if (position <= scan.Se) end_band(writer, coder, {});
 }
 
-// Bit Al of the coefficients in `positions`, of which there are at most 63.
-uint64_t correction_bits(const int16_t* block, uint64_t positions, int Al) {
-  uint64_t bits = 0;
-  for (int shift = 63; positions; positions &= positions - 1, --shift) {
-    bits |= static_cast<uint64_t>(std::abs(block[lowest_one(positions)]) >> Al & 1) << shift;
-  }
-  return bits;
-}
-
-// Only coefficients that become non-zero get a symbol, and its run counts only those that stay
-// zero. The correction bits of the known ones that a symbol skips follow it (G.1.2.3).
 XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
   const EncScan& scan = je->scan;
-  PhuffState* const coder = je->phuff;
-  const int16_t* const block = blocks[0];
-  const int table = coder->ac_tbl_no;
-
-  const uint64_t non_zero = magnitude_mask(block, 1 << scan.Al) & band(scan);
-  uint64_t known = magnitude_mask(block, 2 << scan.Al) & band(scan);
-  uint64_t fresh = non_zero & ~known;
-  uint64_t corrections = coder->gather ? 0 : correction_bits(block, known, scan.Al);
-
-  int position = scan.Ss;
-  const auto known_before = [&](int k) { return count_ones(known & ~positions_from(k)); };
-  const auto pass = [&](int k) {
-    const int count = known_before(k);
-    xjpeg_emit_buffered_bits(writer, coder, {corrections, count});
-    corrections <<= count;
-    known &= positions_from(k);
-    position = k + 1;
-  };
-
-  if (fresh) xjpeg_emit_eobrun(writer, coder);
-  for (; fresh; fresh &= fresh - 1) {
-    const int k = lowest_one(fresh);
-    int run = k - position - known_before(k);
-    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
-      uint64_t zeros = ~non_zero & positions_from(position);
-      for (int i = 0; i < kMaxZeroRun; ++i) zeros &= zeros - 1;
-      xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
-      pass(lowest_one(zeros));
-    }
-    emit_value(writer, coder, table, run, {1, block[k] >= 0});
-    pass(k);
+  const RefineBand band{scan.Ss, scan.Se, scan.Al};
+  if constexpr (kRefineByList) {
+    refine_by_list(writer, je->phuff, blocks[0], band);
+  } else {
+    refine_by_masks(writer, je->phuff, blocks[0], band);
   }
-  if (position <= scan.Se) end_band(writer, coder, {corrections, count_ones(known)});
 }
 
 // What all four coders do around their blocks. The copy of the writer can stay in registers.
