@@ -45,7 +45,7 @@ struct Output {
 
 template <auto kWalk>
 Output run(const std::vector<Block>& blocks, RefineBand band, bool gather) {
-  HuffmanCodes codes{};
+  EncDerivedTbl codes{};
   for (int symbol = 0; symbol < 256; ++symbol) codes.set(symbol, symbol, 8);
   const auto coder = std::make_unique<PhuffState>();
   coder->gather = gather;

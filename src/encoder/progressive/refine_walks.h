@@ -129,7 +129,7 @@ struct WaitingBits {
 XJPEG_INLINE void write_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                    RefineBand band) {
   const int Al = band.Al;
-  const HuffmanCodes* const codes = coder->derived[coder->ac_tbl_no];
+  const EncDerivedTbl* const codes = coder->derived[coder->ac_tbl_no];
   const uint64_t non_zero = magnitude_mask(block, 1 << Al) & band_mask(band.first, band.last);
   const uint64_t fresh = non_zero & ~magnitude_mask(block, 2 << Al);
   const auto high_fresh = static_cast<uint32_t>(fresh >> 32);
