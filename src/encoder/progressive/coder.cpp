@@ -49,30 +49,68 @@ XJPEG_INLINE void code_dc_refine(JEInfo* je, BitWriter* writer, int16_t* const* 
   if (!je->phuff->gather) writer->put(bits, scan.blocks_in_mcu);
 }
 
+// Counts the symbols of a first AC scan, for its optimal table.
+struct FirstAcCounter {
+  uint32_t* counts;
+
+  XJPEG_INLINE void sixteen_zeros() { ++counts[kSixteenZeros]; }
+  XJPEG_INLINE void value(int run, CodedValue value) { ++counts[run << 4 | value.size]; }
+};
+
+// Writes them, a symbol and its value in one piece, from a copy of the writer that can stay in
+// registers while the block is walked.
+struct FirstAcWriter {
+  BitWriter bits;
+  const EncDerivedTbl* codes;
+
+  XJPEG_INLINE void sixteen_zeros() {
+    bits.put(codes->code[kSixteenZeros], codes->length[kSixteenZeros]);
+  }
+  XJPEG_INLINE void value(int run, CodedValue value) {
+    const EncDerivedTbl::ValueCode joined = codes->value[run << 4 | value.size];
+    bits.put(joined.code | value.bits, static_cast<int>(joined.length));
+  }
+};
+
+// The coefficients of `band` whose magnitude reaches bit Al, in order; returns the position after
+// the last.
+template <class Symbols>
+XJPEG_INLINE int walk_first_ac(Symbols& symbols, const int16_t* block, uint64_t left, int first,
+                               int Al) {
+  int position = first;
+  for (; left; left &= left - 1) {
+    const int k = lowest_one(left);
+    int run = k - position;
+    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) symbols.sixteen_zeros();
+    symbols.value(run, coded_value(std::abs(block[k]) >> Al, block[k] < 0));
+    position = k + 1;
+  }
+  return position;
+}
+
 XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
   const EncScan& scan = je->scan;
   PhuffState* const coder = je->phuff;
   const int16_t* const block = blocks[0];
   const int Al = scan.Al, table = coder->ac_tbl_no;
 
-  uint64_t left = magnitude_mask(block, 1 << Al) & band_mask(scan.Ss, scan.Se);
+  const uint64_t left = magnitude_mask(block, 1 << Al) & coder->band;
   if (left) xjpeg_emit_eobrun(writer, coder);
-  int position = scan.Ss;
-  for (; left; left &= left - 1) {
-    const int k = lowest_one(left);
-    int run = k - position;
-    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
-      xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
-    }
-    emit_value(writer, coder, table, run, coded_value(std::abs(block[k]) >> Al, block[k] < 0));
-    position = k + 1;
+  int end = 0;
+  if (coder->gather) {
+    FirstAcCounter counter{coder->counts[table]};
+    end = walk_first_ac(counter, block, left, scan.Ss, Al);
+  } else {
+    FirstAcWriter symbols{*writer, coder->derived[table]};
+    end = walk_first_ac(symbols, block, left, scan.Ss, Al);
+    *writer = symbols.bits;
   }
-  if (position <= scan.Se) end_band(writer, coder, {});
+  if (end <= scan.Se) end_band(writer, coder, {});
 }
 
 XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
   const EncScan& scan = je->scan;
-  const RefineBand band{scan.Ss, scan.Se, scan.Al};
+  const RefineBand band(scan.Ss, scan.Se, scan.Al, je->phuff->band);
   if constexpr (kRefineByList) {
     refine_by_list(writer, je->phuff, blocks[0], band);
   } else {
@@ -104,6 +142,7 @@ void xjpeg_start_pass_phuff(JEInfo* je, uint8_t gather) {
   coder.encode_mcu = coder_for(scan);
   coder.gather = gather;
   coder.ac_tbl_no = scan.cur_comp_info[0]->ac_tbl_no;
+  coder.band = band_mask(scan.Ss, scan.Se);
   coder.eobrun = coder.waiting_bits = coder.waiting_blocks = 0;
   std::memset(coder.counts, 0, sizeof coder.counts);
   je->entropy = entropy_at_start(scan, &je->dest);

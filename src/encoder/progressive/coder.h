@@ -21,6 +21,7 @@ struct PhuffState {
   McuCoder* encode_mcu;
   bool gather;
   int ac_tbl_no;
+  uint64_t band;  // a bit for each zig-zag position of the scan
   std::array<const EncDerivedTbl*, kHuffmanSlots> derived;
   uint32_t counts[kHuffmanSlots][kCountedSymbols];
 

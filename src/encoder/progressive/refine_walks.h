@@ -19,17 +19,26 @@
 
 namespace xjpeg::enc {
 
-// The coefficients from zig-zag position `first` to `last` of a scan that codes bit `Al`.
-struct RefineBand {
-  int first, last, Al;
-};
-
 inline constexpr uint32_t kMaxEobRun = 0x7FFF;
 
 constexpr uint64_t positions_from(int k) { return ~uint64_t{0} << k; }
 constexpr uint64_t band_mask(int first, int last) {
   return positions_from(first) & ~(positions_from(last) << 1);
 }
+
+// The coefficients from zig-zag position `first` to `last` of a scan that codes bit `Al`. The mask
+// of their positions is worked out once a scan: on a 32-bit processor its shifts cost more than a
+// load.
+struct RefineBand {
+  RefineBand(int first_position, int last_position, int bit, uint64_t positions = ~uint64_t{0})
+      : first(first_position),
+        last(last_position),
+        Al(bit),
+        mask(positions == ~uint64_t{0} ? band_mask(first, last) : positions) {}
+
+  int first, last, Al;
+  uint64_t mask;
+};
 
 // Notes that the rest of a block has nothing but `corrections` to say.
 XJPEG_INLINE void end_band(BitWriter* writer, PhuffState* coder, CorrectionBits corrections) {
@@ -63,7 +72,7 @@ inline uint64_t correction_bits(const int16_t* block, uint64_t positions, int Al
 XJPEG_INLINE void refine_by_masks(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                   RefineBand band) {
   const int table = coder->ac_tbl_no;
-  const uint64_t in_band = band_mask(band.first, band.last);
+  const uint64_t in_band = band.mask;
   const uint64_t non_zero = magnitude_mask(block, 1 << band.Al) & in_band;
   uint64_t known = magnitude_mask(block, 2 << band.Al) & in_band;
   uint64_t fresh = non_zero & ~known;
@@ -125,45 +134,131 @@ struct WaitingBits {
   CorrectionBits top_aligned() const { return {uint64_t{high} << kWordBits | low, count}; }
 };
 
-// The table is looked up once a block, and a symbol and its sign bit go to the writer together.
+// The correction bits of the coefficients in `known`, the lowest position first, as the low bits of
+// `bits`: at most 31 of them, all in one half of a block.
+struct SegmentBits {
+  uint32_t bits = 0;
+  int count = 0;
+};
+
+XJPEG_INLINE SegmentBits correction_bits_of(const int16_t* half, uint32_t known, int Al) {
+  SegmentBits segment;
+  for (; known; known &= known - 1) {
+    segment.bits = segment.bits << 1 | (std::abs(half[std::countr_zero(known)]) >> Al & 1);
+    ++segment.count;
+  }
+  return segment;
+}
+
+// The bits of two segments, the first on top, as the end of a band keeps them.
+inline CorrectionBits joined(SegmentBits first, SegmentBits second) {
+  const uint64_t bits = uint64_t{first.bits} << second.count | second.bits;
+  const int count = first.count + second.count;
+  return {count > 0 ? bits << (64 - count) : 0, count};
+}
+
+// Writes a block from a copy of the writer that can stay in registers. Between two fresh
+// coefficients the known ones only add correction bits, which follow the symbol of the second, so
+// they are gathered at once; only where 16 zeros or more lie between the two can a symbol of 16
+// zeros come among them, and that stretch is visited coefficient by coefficient.
+class RefinementWriter {
+ public:
+  static constexpr int kHalfBits = 32;
+
+  RefinementWriter(BitWriter bits, const EncDerivedTbl* codes, const int16_t* block, int Al,
+                   int first)
+      : bits_(bits), codes_(codes), block_(block), Al_(Al), previous_(first - 1) {}
+
+  // The known coefficients of a half, with those of the lower half that wait for a fresh one of
+  // this half in `carried`, and its fresh ones. Returns the known ones after the last fresh one.
+  XJPEG_INLINE uint32_t walk_half(int base, uint32_t known, uint32_t fresh, uint32_t carried) {
+    const int16_t* const half = block_ + base;
+    for (; fresh; fresh &= fresh - 1) {
+      const int f = std::countr_zero(fresh);
+      const uint32_t before = known & ((1u << f) - 1);
+      known &= ~((2u << f) - 1);
+      const SegmentBits lower = correction_bits_of(block_, carried, Al_);
+      const SegmentBits segment = correction_bits_of(half, before, Al_);
+      const int run = base + f - previous_ - 1 - lower.count - segment.count;
+      if (run > kMaxZeroRun) {
+        write_long_run(carried, base, before, base + f);
+      } else {
+        put_fresh(base + f, run);
+        if (lower.count > 0) bits_.put(lower.bits, lower.count);
+        if (segment.count > 0) bits_.put(segment.bits, segment.count);
+      }
+      carried = 0;
+      previous_ = base + f;
+    }
+    return known;
+  }
+
+  BitWriter bits() const { return bits_; }
+
+ private:
+  XJPEG_INLINE void put_fresh(int k, int run) {
+    const int symbol = run << 4 | 1;
+    bits_.put(codes_->code[symbol] << 1 | (block_[k] >= 0), codes_->length[symbol] + 1);
+  }
+
+  // The known coefficients `carried` of the lower half and `before` of the half at `base`, then
+  // the fresh one at `fresh`, in the order of the scan's definition.
+  __attribute__((noinline)) void write_long_run(uint32_t carried, int base, uint32_t before,
+                                                int fresh) {
+    WaitingBits waiting;
+    int zeros = 0, previous = previous_;
+    const auto visit_known = [&](int k) {
+      zeros += k - previous - 1;
+      previous = k;
+      for (; zeros > kMaxZeroRun; zeros -= kMaxZeroRun + 1) {
+        bits_.put(codes_->code[kSixteenZeros], codes_->length[kSixteenZeros]);
+        waiting.put(&bits_);
+        waiting = {};
+      }
+      waiting.add(std::abs(block_[k]) >> Al_ & 1);
+    };
+    for (; carried; carried &= carried - 1) visit_known(std::countr_zero(carried));
+    for (; before; before &= before - 1) visit_known(base + std::countr_zero(before));
+    zeros += fresh - previous - 1;
+    for (; zeros > kMaxZeroRun; zeros -= kMaxZeroRun + 1) {
+      bits_.put(codes_->code[kSixteenZeros], codes_->length[kSixteenZeros]);
+      waiting.put(&bits_);
+      waiting = {};
+    }
+    put_fresh(fresh, zeros);
+    waiting.put(&bits_);
+  }
+
+  BitWriter bits_;
+  const EncDerivedTbl* codes_;
+  const int16_t* block_;
+  int Al_;
+  int previous_;  // the last fresh coefficient, or the one before the band
+};
+
 XJPEG_INLINE void write_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                    RefineBand band) {
   const int Al = band.Al;
-  const EncDerivedTbl* const codes = coder->derived[coder->ac_tbl_no];
-  const uint64_t non_zero = magnitude_mask(block, 1 << Al) & band_mask(band.first, band.last);
+  const uint64_t non_zero = magnitude_mask(block, 1 << Al) & band.mask;
   const uint64_t fresh = non_zero & ~magnitude_mask(block, 2 << Al);
+  const uint64_t known = non_zero & ~fresh;
   const auto high_fresh = static_cast<uint32_t>(fresh >> 32);
-  // Runs of 16 zeros end before a known coefficient only if a fresh one follows in the block.
-  const int last_fresh = high_fresh ? 63 - std::countl_zero(high_fresh)
-                                    : 31 - std::countl_zero(static_cast<uint32_t>(fresh));
-
-  WaitingBits waiting;
-  int zeros = 0, previous = band.first - 1;
-  const auto visit = [&](int k) {
-    zeros += k - previous - 1;
-    previous = k;
-    if (k <= last_fresh) {
-      for (; zeros > kMaxZeroRun; zeros -= kMaxZeroRun + 1) {
-        writer->put(codes->code[kSixteenZeros], codes->length[kSixteenZeros]);
-        waiting.put(writer);
-        waiting = {};
-      }
-    }
-    const int magnitude = std::abs(block[k]) >> Al;
-    if (magnitude > 1) {
-      waiting.add(magnitude & 1);
-      return;
-    }
-    const int symbol = zeros << 4 | 1;
-    writer->put(codes->code[symbol] << 1 | (block[k] >= 0), codes->length[symbol] + 1);
-    waiting.put(writer);
-    waiting = {};
-    zeros = 0;
-  };
+  const auto low_fresh = static_cast<uint32_t>(fresh);
+  const int last_fresh =
+      high_fresh ? 63 - std::countl_zero(high_fresh) : 31 - std::countl_zero(low_fresh);
 
   if (fresh) xjpeg_emit_eobrun(writer, coder);
-  for_each_one_by_halves(non_zero, visit);
-  if (last_fresh < band.last) end_band(writer, coder, waiting.top_aligned());
+  RefinementWriter walk(*writer, coder->derived[coder->ac_tbl_no], block, Al, band.first);
+  constexpr int kHalf = RefinementWriter::kHalfBits;
+  const uint32_t low_tail = walk.walk_half(0, static_cast<uint32_t>(known), low_fresh, 0);
+  const uint32_t carried = high_fresh ? low_tail : 0;
+  const uint32_t high_tail =
+      walk.walk_half(kHalf, static_cast<uint32_t>(known >> kHalf), high_fresh, carried);
+  *writer = walk.bits();
+  if (last_fresh < band.last) {
+    const SegmentBits lower = correction_bits_of(block, low_tail & ~carried, Al);
+    end_band(writer, coder, joined(lower, correction_bits_of(block + kHalf, high_tail, Al)));
+  }
 }
 
 // A count needs no correction bits, and the runs of zeros alone give its symbols. So only the fresh
@@ -171,7 +266,7 @@ XJPEG_INLINE void write_refinement(BitWriter* writer, PhuffState* coder, const i
 XJPEG_INLINE void count_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                    RefineBand band) {
   uint32_t* const counts = coder->counts[coder->ac_tbl_no];
-  const uint64_t in_band = band_mask(band.first, band.last);
+  const uint64_t in_band = band.mask;
   const uint64_t non_zero = magnitude_mask(block, 1 << band.Al) & in_band;
   const uint64_t fresh = non_zero & ~magnitude_mask(block, 2 << band.Al);
   const uint64_t zeros = in_band & ~non_zero;
