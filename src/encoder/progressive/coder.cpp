@@ -10,7 +10,6 @@
 #include "encoder/progressive/refine_walks.h"
 #include "kernels/bit_scan.h"
 #include "kernels/encode/coefficient_mask.h"
-#include "kernels/encode/kernel_set.h"
 
 namespace xjpeg::enc {
 namespace {
@@ -111,11 +110,7 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
 XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* blocks) {
   const EncScan& scan = je->scan;
   const RefineBand band(scan.Ss, scan.Se, scan.Al, je->phuff->band);
-  if constexpr (kRefineByList) {
-    refine_by_list(writer, je->phuff, blocks[0], band);
-  } else {
-    refine_by_masks(writer, je->phuff, blocks[0], band);
-  }
+  refine_block(writer, je->phuff, blocks[0], band);
 }
 
 // What all four coders do around their blocks. The copy of the writer can stay in registers.

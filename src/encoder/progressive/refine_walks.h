@@ -1,11 +1,9 @@
-// The two walks over a block of an AC refinement scan, which write the same bits.
+// A block of an AC refinement scan, written or counted.
 //
 // Only coefficients that become non-zero get a symbol, and its run counts only those that stay
-// zero. The correction bits of the known ones that a symbol skips follow it (G.1.2.3). The mask
-// walk finds everything with 64-bit masks of the band. The list walk visits the non-zero
-// coefficients one by one, each 32-bit half of the mask apart, and counts runs and correction bits
-// as it goes: a 32-bit processor holds no 64-bit word in one register and has no instruction to
-// count or find its bits.
+// zero. The correction bits of the known ones that a symbol skips follow it (G.1.2.3). Both passes
+// walk the non-zero coefficients by 32-bit halves of the block's masks, which a 32-bit processor
+// holds in one register each, and count runs and correction bits as they go.
 #pragma once
 
 #include <algorithm>
@@ -48,61 +46,6 @@ XJPEG_INLINE void end_band(BitWriter* writer, PhuffState* coder, CorrectionBits 
   if (++coder->eobrun == kMaxEobRun || coder->waiting_bits > kMaxWaitingBits) {
     xjpeg_emit_eobrun(writer, coder);
   }
-}
-
-// Calls `visit` with the position of each set bit of `mask`, from the lowest, one 32-bit half at a
-// time.
-template <class Visit>
-XJPEG_INLINE void for_each_one_by_halves(uint64_t mask, Visit visit) {
-  for (auto low = static_cast<uint32_t>(mask); low; low &= low - 1) visit(std::countr_zero(low));
-  for (auto high = static_cast<uint32_t>(mask >> 32); high; high &= high - 1) {
-    visit(32 + std::countr_zero(high));
-  }
-}
-
-// Bit Al of the coefficients in `positions`, of which there are at most 63.
-inline uint64_t correction_bits(const int16_t* block, uint64_t positions, int Al) {
-  uint64_t bits = 0;
-  for (int shift = 63; positions; positions &= positions - 1, --shift) {
-    bits |= static_cast<uint64_t>(std::abs(block[lowest_one(positions)]) >> Al & 1) << shift;
-  }
-  return bits;
-}
-
-XJPEG_INLINE void refine_by_masks(BitWriter* writer, PhuffState* coder, const int16_t* block,
-                                  RefineBand band) {
-  const int table = coder->ac_tbl_no;
-  const uint64_t in_band = band.mask;
-  const uint64_t non_zero = magnitude_mask(block, 1 << band.Al) & in_band;
-  uint64_t known = magnitude_mask(block, 2 << band.Al) & in_band;
-  uint64_t fresh = non_zero & ~known;
-  uint64_t corrections = coder->gather ? 0 : correction_bits(block, known, band.Al);
-
-  int position = band.first;
-  const auto known_before = [&](int k) { return count_ones(known & ~positions_from(k)); };
-  const auto pass = [&](int k) {
-    const int count = known_before(k);
-    xjpeg_emit_buffered_bits(writer, coder, {corrections, count});
-    corrections <<= count;
-    known &= positions_from(k);
-    position = k + 1;
-  };
-
-  if (fresh) xjpeg_emit_eobrun(writer, coder);
-  for (; fresh; fresh &= fresh - 1) {
-    const int k = lowest_one(fresh);
-    int run = k - position - known_before(k);
-    for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
-      uint64_t zeros = ~non_zero & positions_from(position);
-      for (int i = 0; i < kMaxZeroRun; ++i) zeros &= zeros - 1;
-      xjpeg_emit_symbol(writer, coder, table, kSixteenZeros);
-      pass(lowest_one(zeros));
-    }
-    xjpeg_emit_symbol(writer, coder, table, run << 4 | 1);
-    if (!coder->gather) writer->put(block[k] >= 0, 1);
-    pass(k);
-  }
-  if (position <= band.last) end_band(writer, coder, {corrections, count_ones(known)});
 }
 
 // The correction bits that wait for the next symbol, the first at the top of `high`, in two
@@ -295,8 +238,8 @@ XJPEG_INLINE void count_refinement(BitWriter* writer, PhuffState* coder, const i
   }
 }
 
-XJPEG_INLINE void refine_by_list(BitWriter* writer, PhuffState* coder, const int16_t* block,
-                                 RefineBand band) {
+XJPEG_INLINE void refine_block(BitWriter* writer, PhuffState* coder, const int16_t* block,
+                               RefineBand band) {
   if (coder->gather) {
     count_refinement(writer, coder, block, band);
   } else {

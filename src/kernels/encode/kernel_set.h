@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels/bit_scan.h"
 #include "kernels/cpu.h"
 #include "kernels/encode/bit_writer.h"
 #include "kernels/encode/ycc_420.h"
@@ -68,15 +67,6 @@ void transform_in_steps(const uint8_t* const* rows, uint32_t column, const uint1
     kQuantize(block, divisors, block);
   }
 }
-
-// Whether the refinement scans of a progressive encode visit a block's coefficients one by one, by
-// 32-bit halves of its mask, and count runs and correction bits as they go, in place of 64-bit mask
-// arithmetic (see encoder/progressive/refine_walks.h). Both write the same bits. Instructions of a
-// progressive encode of a 2048x1536 cut of an 18 MP photo (dev bench ARCH --variant baseline
-// --functions), as a share of libjpeg-turbo's:
-//   armv7  masks 0.69 (refinement scans 218 M), list 0.57 (153 M)
-//   armv8  masks 0.47 (116 M), list 0.48 (118 M)
-inline constexpr bool kRefineByList = !kWideWords;
 
 extern const EncodeKernels kPortableEncodeKernels;
 
