@@ -116,6 +116,13 @@ XJPEG_INLINE void code_ac_refine(JEInfo* je, BitWriter* writer, int16_t* const* 
 // What all four coders do around their blocks. The copy of the writer can stay in registers.
 template <auto kCodeBlocks>
 XJPEG_INLINE int code_mcu(JEInfo* je, int16_t* const* blocks) {
+  if (je->phuff->gather) {  // nothing is written, so there is no room to make
+    if (restart_is_due(je->scan, je->entropy)) {
+      __zem_prog_jpeg_write_restart_marker(je, &je->dest.writer);
+    }
+    kCodeBlocks(je, &je->dest.writer, blocks);
+    return 1;
+  }
   if (!je->dest.reserve(kMcuRoom)) return 0;
   BitWriter writer = je->dest.writer;
   if (restart_is_due(je->scan, je->entropy)) __zem_prog_jpeg_write_restart_marker(je, &writer);
