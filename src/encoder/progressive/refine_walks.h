@@ -206,7 +206,7 @@ XJPEG_INLINE void write_refinement(BitWriter* writer, PhuffState* coder, const i
 
 // A count needs no correction bits, and the runs of zeros alone give its symbols. So only the fresh
 // coefficients are visited, and the zeros below each are counted in its half of the mask.
-inline __attribute__((noinline)) void count_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
+XJPEG_INLINE void count_refinement(BitWriter* writer, PhuffState* coder, const int16_t* block,
                                    RefineBand band) {
   uint32_t* const counts = coder->counts[coder->ac_tbl_no];
   const uint64_t in_band = band.mask;
