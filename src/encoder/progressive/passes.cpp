@@ -1,7 +1,6 @@
 // The order of the passes, and the headers between them.
 #include "encoder/progressive/passes.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "encoder/log.h"
@@ -11,22 +10,13 @@
 #include "encoder/progressive/script.h"
 #include "encoder/scan.h"
 #include "encoder/transform.h"
+#include "kernels/encode/zigzag.h"
 #include "platform/arithmetic.h"
 
 namespace xjpeg::enc {
 namespace {
 
 constexpr Failure kMcuFailed{"__zem_jpeg_enc_encode_1mcu_blk Fail", 5389};
-
-// Done once here, it spares every later pass the look-ups.
-void reorder_to_zigzag(int16_t* blocks, uint32_t count) {
-  for (; count > 0; --count, blocks += kBlockSize) {
-    int16_t natural[kBlockSize];
-    std::copy_n(blocks, kBlockSize, natural);
-#pragma GCC unroll 64
-    for (int k = 0; k < kBlockSize; ++k) blocks[k] = natural[DORVJ_NATURAL_ORDER[k]];
-  }
-}
 
 }  // namespace
 
@@ -54,7 +44,7 @@ int __zem_jpeg_enc_compress_first_pass(JEInfo* je, const SampleArray* samples) {
   for (const EncComponentInfo& component : je->frame.components()) {
     const BlockArry rows = imcu_block_rows(*je, component);
     for (int y = 0; y < component.v_samp_factor; ++y) {
-      reorder_to_zigzag(rows[y], component.width_in_blocks);
+      to_zigzag(rows[y], component.width_in_blocks);  // once here spares every later pass
     }
   }
   return __zem_jpeg_enc_compress_output(je, nullptr);
