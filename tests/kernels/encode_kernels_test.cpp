@@ -415,6 +415,8 @@ TEST(EncodeKernels, MagnitudeMasksAgree) {
     for (int i = 0; i < kBlockSize; ++i) block[i] = i % 3 ? block[i] / 16 : block[i] * 8;
     for (const int limit : {1, 2, 4, 127}) {
       ASSERT_EQ(pairs[0].vector(block.data(), limit), pairs[0].twin(block.data(), limit));
+      ASSERT_EQ(first_row_magnitude_mask(block.data(), limit),
+                portable_magnitude_mask(block.data(), limit) & 0xFF);
     }
   }
 }

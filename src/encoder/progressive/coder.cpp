@@ -93,7 +93,9 @@ XJPEG_INLINE void code_ac_first(JEInfo* je, BitWriter* writer, int16_t* const* b
   const int16_t* const block = blocks[0];
   const int Al = scan.Al, table = coder->ac_tbl_no;
 
-  const uint64_t left = magnitude_mask(block, 1 << Al) & coder->band;
+  const uint64_t magnitudes = scan.Se < kBlockSide ? first_row_magnitude_mask(block, 1 << Al)
+                                                   : magnitude_mask(block, 1 << Al);
+  const uint64_t left = magnitudes & coder->band;
   if (left) xjpeg_emit_eobrun(writer, coder);
   int end = 0;
   if (coder->gather) {

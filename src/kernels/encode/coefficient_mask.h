@@ -47,4 +47,25 @@ XJPEG_INLINE uint64_t magnitude_mask(const int16_t* block, int limit) {
 #endif
 }
 
+// magnitude_mask() of the first row alone, for the scans whose band ends there.
+XJPEG_INLINE uint32_t first_row_magnitude_mask(const int16_t* block, int limit) {
+#if defined(XJPEG_KERNELS_X86)
+  const __m128i values =
+      _mm_packs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), _mm_setzero_si128());
+  const __m128i above = _mm_set1_epi8(limit - 1), below = _mm_set1_epi8(1 - limit);
+  const __m128i hits = _mm_cmpgt_epi8(values, above) | _mm_cmplt_epi8(values, below);
+  return static_cast<uint32_t>(_mm_movemask_epi8(hits)) & 0xFF;
+#elif defined(XJPEG_KERNELS_NEON)
+  const int8x8_t magnitudes = vqabs_s8(vqmovn_s16(vld1q_s16(block)));
+  uint8x8_t bits = vand_u8(vcge_s8(magnitudes, vdup_n_s8(limit)), vcreate_u8(0x8040201008040201));
+  bits = vpadd_u8(bits, bits);
+  bits = vpadd_u8(bits, bits);
+  return vget_lane_u8(vpadd_u8(bits, bits), 0);
+#else
+  uint32_t mask = 0;
+  for (int i = 0; i < kBlockSide; ++i) mask |= uint32_t{std::abs(block[i]) >= limit} << i;
+  return mask;
+#endif
+}
+
 }  // namespace xjpeg
