@@ -394,6 +394,8 @@ TEST(EncodeKernels, BlockCodersWriteTheBytesOfLibjpegTurbosAndTakeTurnsWithTheBi
     {"portable", kPortableEncodeKernels.encode_block, kReferenceCoder},
 #if defined(XJPEG_KERNELS_NEON)
         {"NEON", kNeonEncodeKernels.encode_block, kReferenceCoder},
+#elif defined(XJPEG_KERNELS_X86)
+        {"AVX2", kAvx2EncodeKernels.encode_block, kReferenceCoder, has_avx2()},
 #endif
   });
   const std::vector<Block> blocks = coder_blocks();

@@ -49,6 +49,10 @@ class PortableCoefficients {
 #if defined(XJPEG_KERNELS_NEON)
 uint8_t* neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
                            const EncDerivedTbl* dc, const EncDerivedTbl* ac);
+#elif defined(XJPEG_KERNELS_X86)
+// AVX2's walks its mask apart, from the bottom, as BMI's bit instructions do best.
+uint8_t* avx2_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
+                           const EncDerivedTbl* dc, const EncDerivedTbl* ac);
 #endif
 
 namespace block_coder {
