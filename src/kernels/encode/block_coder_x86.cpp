@@ -29,6 +29,7 @@ constexpr int kMaskHalves = 2;                   // zig-zag positions 0 to 31, t
 constexpr int kFlagLanes = 4;                    // the lanes of the two registers of byte flags
 
 constexpr int kValueBits = 16;
+constexpr uint32_t kValueMask = (1u << kValueBits) - 1;
 
 // The unpacks of 16-bit lanes keep each 128-bit lane apart, so the coded words of 16 coefficients
 // come out with their second and third quarters swapped.
@@ -124,8 +125,11 @@ uint8_t* avx2_encode_block(BitWriter* shared, uint8_t* next, const int16_t* bloc
   const CodedValue dc_value = coded_value(block[0] - last_dc);
   block_coder::put_value(writer, dc->value[dc_value.size], dc_value.bits);
 
-  // Unsigned and of the pointers' width, so that indices need no widening.
+  // Of the pointers' width, so that indices need no widening. The size is 16 less the leading
+  // zeros of a coefficient's word, so the codes are found from 16 places on, less those zeros, and
+  // the value bits under a mask shifted by them: two instructions fewer than with the size.
   const EncDerivedTbl::ValueCode* const codes = ac->value;
+  const EncDerivedTbl::ValueCode* const sized_codes = codes + kValueBits;
   size_t after = 1;  // the zig-zag position after the last coefficient coded
   while (mask != 0) {
     const size_t position = std::countr_zero(mask);
@@ -138,8 +142,9 @@ uint8_t* avx2_encode_block(BitWriter* shared, uint8_t* next, const int16_t* bloc
       }
     }
     const uint32_t word = words[kSlots[position]];
-    const size_t size = kValueBits - std::countl_zero(word);  // the word is at least 2^16
-    block_coder::put_value(writer, codes[(run << kRunShift) + size], _bzhi_u32(word, size));
+    const int64_t unused = _lzcnt_u32(word);  // below 16, as the word is at least 2^16
+    block_coder::put_value(writer, sized_codes[static_cast<int64_t>(run << kRunShift) - unused],
+                           word & kValueMask >> unused);
   }
   if (after != kBlockSize) block_coder::put_value(writer, ac->value[kEndOfBlock], 0);
   // Member by member: the compiler would otherwise join the stores through the stack, and the
