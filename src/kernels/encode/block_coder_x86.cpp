@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 // Everything below is compiled for AVX2 and the bit instructions that came with it; the headers
 // above are not, as they are shared with code for every processor.
@@ -29,26 +30,15 @@ constexpr int kMaskHalves = 2;                   // zig-zag positions 0 to 31, t
 constexpr int kFlagLanes = 4;                    // the lanes of the two registers of byte flags
 
 constexpr int kValueBits = 16;
-constexpr uint32_t kValueMask = (1u << kValueBits) - 1;
+constexpr int kWordBits = 32;
 
-// The unpacks of 16-bit lanes keep each 128-bit lane apart, so the coded words of 16 coefficients
-// come out with their second and third quarters swapped.
-constexpr int natural_of_slot(int slot) {
-  const int quarter = slot / 4 % 4;
-  const int swapped = quarter == 1 ? 2 : quarter == 2 ? 1 : quarter;
-  return slot / kLane * kLane + swapped * 4 + slot % 4;
-}
-
-// The slot of the coded word of each zig-zag position.
-constexpr auto kSlots = [] {
-  std::array<uint8_t, kBlockSize> slots{};
-  for (int slot = 0; slot < kBlockSize; ++slot) {
-    for (int p = 0; p < kBlockSize; ++p) {
-      if (DORVJ_NATURAL_ORDER[p] == natural_of_slot(slot)) slots[p] = slot;
-    }
-  }
-  return slots;
-}();
+// Each coefficient's magnitude, whose bit count is its size, and its value bits: a negative value
+// less one, as T.81 F.1.2.1 codes it. A 32-bit load of the bits takes its neighbour's too, which
+// the mask of the size clears, so they have room for one more, set to zero.
+struct CodedBlock {
+  alignas(32) uint16_t magnitudes[kBlockSize];
+  alignas(32) uint16_t bits[kBlockSize + 2];
+};
 
 // The packs of 16-bit lanes into bytes do the same to the halves of two registers: bytes 8 to 15
 // of a register of flags come from the second register, 16 to 23 from the first.
@@ -77,19 +67,17 @@ XJPEG_INLINE __m256i load(const void* from) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(from));
 }
 
-// Each coefficient as a word: its magnitude in the upper half, whose bit count is the size, and
-// in the lower half its value bits, a negative value less one as T.81 F.1.2.1 codes it. Returns
-// the mask, bit p set where zig-zag position p is not zero.
-XJPEG_INLINE uint64_t code_coefficients(const int16_t* block, uint32_t* words) {
+// Codes every coefficient, and returns the mask, bit p set where zig-zag position p is not zero.
+XJPEG_INLINE uint64_t code_coefficients(const int16_t* block, CodedBlock& coded) {
   __m256i rows[kBlockSize / kLane];
   for (size_t i = 0; i < kBlockSize / kLane; ++i) {
     rows[i] = load(block + kLane * i);
     const __m256i bits = _mm256_add_epi16(rows[i], _mm256_srai_epi16(rows[i], kValueBits - 1));
-    const __m256i magnitude = _mm256_abs_epi16(rows[i]);
-    auto* to = reinterpret_cast<__m256i*>(words + kLane * i);
-    _mm256_store_si256(to, _mm256_unpacklo_epi16(bits, magnitude));
-    _mm256_store_si256(to + 1, _mm256_unpackhi_epi16(bits, magnitude));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(coded.magnitudes + kLane * i),
+                       _mm256_abs_epi16(rows[i]));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(coded.bits + kLane * i), bits);
   }
+  coded.bits[kBlockSize] = 0;
   // Saturation keeps a value that is not zero so.
   const __m256i first = _mm256_packs_epi16(rows[0], rows[1]);
   const __m256i second = _mm256_packs_epi16(rows[2], rows[3]);
@@ -118,18 +106,18 @@ XJPEG_INLINE uint64_t code_coefficients(const int16_t* block, uint32_t* words) {
 // instruction that does not wait on the other.
 uint8_t* avx2_encode_block(BitWriter* shared, uint8_t* next, const int16_t* block, int last_dc,
                            const EncDerivedTbl* dc, const EncDerivedTbl* ac) {
-  alignas(32) uint32_t words[kBlockSize];
-  uint64_t mask = code_coefficients(block, words) & ~uint64_t{1};
+  CodedBlock coded;
+  uint64_t mask = code_coefficients(block, coded) & ~uint64_t{1};
   BitWriter writer = *shared;
   writer.next = next;
   const CodedValue dc_value = coded_value(block[0] - last_dc);
   block_coder::put_value(writer, dc->value[dc_value.size], dc_value.bits);
 
-  // Of the pointers' width, so that indices need no widening. The size is 16 less the leading
-  // zeros of a coefficient's word, so the codes are found from 16 places on, less those zeros, and
-  // the value bits under a mask shifted by them: two instructions fewer than with the size.
+  // Of the pointers' width, so that indices need no widening. A magnitude's leading zeros in 32
+  // bits are 32 less its size, so the codes are found from 32 places on, less those zeros, and the
+  // value bits under a mask shifted by them: two instructions fewer than with the size.
   const EncDerivedTbl::ValueCode* const codes = ac->value;
-  const EncDerivedTbl::ValueCode* const sized_codes = codes + kValueBits;
+  const EncDerivedTbl::ValueCode* const sized_codes = codes + kWordBits;
   size_t after = 1;  // the zig-zag position after the last coefficient coded
   while (mask != 0) {
     const size_t position = std::countr_zero(mask);
@@ -141,10 +129,12 @@ uint8_t* avx2_encode_block(BitWriter* shared, uint8_t* next, const int16_t* bloc
         block_coder::put_value(writer, codes[kSixteenZeros], 0);
       }
     }
-    const uint32_t word = words[kSlots[position]];
-    const int64_t unused = _lzcnt_u32(word);  // below 16, as the word is at least 2^16
+    const size_t natural = DORVJ_NATURAL_ORDER[position];
+    const int64_t unused = _lzcnt_u32(coded.magnitudes[natural]);  // above 16
+    uint32_t bits;
+    std::memcpy(&bits, coded.bits + natural, sizeof bits);
     block_coder::put_value(writer, sized_codes[static_cast<int64_t>(run << kRunShift) - unused],
-                           word & kValueMask >> unused);
+                           bits & ~uint32_t{0} >> unused);
   }
   if (after != kBlockSize) block_coder::put_value(writer, ac->value[kEndOfBlock], 0);
   // Member by member: the compiler would otherwise join the stores through the stack, and the
