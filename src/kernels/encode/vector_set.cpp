@@ -12,18 +12,9 @@ namespace xjpeg {
 extern "C" {
 EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_sse2, jsimd_extbgrx_ycc_convert_sse2;
 EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_avx2, jsimd_extbgrx_ycc_convert_avx2;
-EncodeKernels::LevelShift jsimd_convsamp_sse2, jsimd_convsamp_avx2;
+EncodeKernels::LevelShift jsimd_convsamp_sse2;
 EncodeKernels::Quantize jsimd_quantize_sse2, jsimd_quantize_avx2;
 EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
-}
-
-// The samples are level-shifted apart, since the transform takes two blocks at a time.
-void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
-                    int16_t* blocks, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    jsimd_convsamp_avx2(rows, column + kBlockSide * i, blocks + size_t{kBlockSize} * i);
-  }
-  avx2_quantized_fdct_islow(blocks, count, divisors);
 }
 
 const EncodeKernels kSse2EncodeKernels = {
@@ -45,7 +36,7 @@ const EncodeKernels kAvx2EncodeKernels = {
     // converter on each row and our averaging after.
     .rgbx_to_ycc_420 = avx2::rgbx_to_ycc_420,
     .bgrx_to_ycc_420 = avx2::bgrx_to_ycc_420,
-    .level_shift = jsimd_convsamp_avx2,
+    .level_shift = avx2_level_shift,
     .forward_dct = avx2_fdct_islow,
     .quantize = jsimd_quantize_avx2,
     .transform = avx2_transform,
