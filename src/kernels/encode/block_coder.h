@@ -50,7 +50,8 @@ class PortableCoefficients {
 uint8_t* neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
                            const EncDerivedTbl* dc, const EncDerivedTbl* ac);
 #elif defined(XJPEG_KERNELS_X86)
-// AVX2's walks its mask apart, from the bottom, as BMI's bit instructions do best.
+// AVX2's coder walks its mask by a loop of its own, from the bottom, where BMI's tzcnt and blsr
+// find and clear a position in one instruction each.
 uint8_t* avx2_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
                            const EncDerivedTbl* dc, const EncDerivedTbl* ac);
 #endif

@@ -1,6 +1,6 @@
-// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and quantiser, our
-// own block coder on NEON and AVX2, and on NEON our own colour converters. On x86 libjpeg-turbo's
-// converter is kept with our averaging apart.
+// The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and quantiser, and on
+// NEON and AVX2 our own block coder and 4:2:0 converters. SSE2 keeps libjpeg-turbo's converter,
+// with our averaging apart, and its coder.
 #include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
@@ -40,9 +40,9 @@ const EncodeKernels kAvx2EncodeKernels = {
     .forward_dct = avx2_fdct_islow,
     .quantize = jsimd_quantize_avx2,
     .transform = avx2_transform,
-    // RGBA at quality 90, 4:2:0, 4000x3000 generated (dev bench --case "encode RGBA", one core of
-    // a Zen 3, medians of three interleaved runs): 33.3 ms with libjpeg-turbo's SSE2 coder, 32.0
-    // with this one. SSE2 alone keeps libjpeg-turbo's, which needs neither BMI nor LZCNT.
+    // 4096 synthetic blocks of about 9, 20 and 32 coefficients, one core of a Zen 3, best of three
+    // rounds: 42, 83 and 125 ns a block, against 47, 89 and 155 for libjpeg-turbo's SSE2 coder,
+    // which SSE2 alone keeps, as it needs neither BMI nor LZCNT.
     .encode_block = avx2_encode_block,
 };
 
