@@ -13,6 +13,10 @@
 #define XJPEG_PORTABLE_KERNELS 1
 #endif
 
+#ifdef XJPEG_KERNELS_X86
+#include <cpuid.h>
+#endif
+
 // Marks a loop given to `vectorized` and whatever it calls: a function that is not inlined would
 // be compiled for the baseline only.
 #define XJPEG_INLINE inline __attribute__((always_inline))
@@ -35,11 +39,25 @@ inline constexpr bool kX86 = true;
 inline constexpr bool kX86 = false;
 #endif
 
-// True when AVX2, and the bit instructions that came with it, may be used. Costs one load.
+#ifdef XJPEG_KERNELS_X86
+// LZCNT came with AVX2 on every processor so far, but no feature bit of AVX2 promises it, and where
+// it is missing its encoding runs as BSR and gives another result. It is bit 5 of ECX in CPUID's
+// leaf 0x80000001, which not every compiler's feature test names. Read once.
+inline bool has_lzcnt() {
+  static const bool kHas = [] {
+    constexpr unsigned kExtendedFeatures = 0x80000001, kLzcntBit = 1u << 5;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(kExtendedFeatures, &eax, &ebx, &ecx, &edx) != 0 && (ecx & kLzcntBit) != 0;
+  }();
+  return kHas;
+}
+#endif
+
+// True when AVX2, and the bit instructions that came with it, may be used. Costs two loads.
 inline bool has_avx2() {
 #ifdef XJPEG_KERNELS_X86
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
+         __builtin_cpu_supports("bmi2") && has_lzcnt();
 #else
   return false;
 #endif

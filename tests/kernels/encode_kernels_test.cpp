@@ -281,12 +281,15 @@ Bytes convert_then_average(EncodeKernels::RgbToYcc* convert, const GuardedBuffer
 }
 
 TEST(EncodeKernels, ConvertersThatAverageEqualLibjpegTurbosThenTheMeansAndStayInsideTheirRows) {
-  const RgbToYcc420* const orders[][2] = {
+  std::vector<std::array<RgbToYcc420*, 2>> orders = {
       {portable::rgbx_to_ycc_420, portable::bgrx_to_ycc_420},
 #ifdef XJPEG_KERNELS_NEON
       {neon::rgbx_to_ycc_420, neon::bgrx_to_ycc_420},
 #endif
   };
+#ifdef XJPEG_KERNELS_X86
+  if (has_avx2()) orders.push_back({avx2::rgbx_to_ycc_420, avx2::bgrx_to_ycc_420});
+#endif
   for (uint32_t width = 1; width <= 70; ++width) {
     const GuardedBuffer upper(make_noise(4 * width, width)),
         lower(make_noise(4 * width, width + 1));
@@ -394,6 +397,8 @@ TEST(EncodeKernels, BlockCodersWriteTheBytesOfLibjpegTurbosAndTakeTurnsWithTheBi
     {"portable", kPortableEncodeKernels.encode_block, kReferenceCoder},
 #if defined(XJPEG_KERNELS_NEON)
         {"NEON", kNeonEncodeKernels.encode_block, kReferenceCoder},
+#elif defined(XJPEG_KERNELS_X86)
+        {"AVX2", kAvx2EncodeKernels.encode_block, kReferenceCoder, has_avx2()},
 #endif
   });
   const std::vector<Block> blocks = coder_blocks();

@@ -49,6 +49,11 @@ class PortableCoefficients {
 #if defined(XJPEG_KERNELS_NEON)
 uint8_t* neon_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
                            const EncDerivedTbl* dc, const EncDerivedTbl* ac);
+#elif defined(XJPEG_KERNELS_X86)
+// AVX2's coder walks its mask by a loop of its own, from the bottom, where BMI's tzcnt and blsr
+// find and clear a position in one instruction each.
+uint8_t* avx2_encode_block(BitWriter* writer, uint8_t* next, const int16_t* block, int last_dc,
+                           const EncDerivedTbl* dc, const EncDerivedTbl* ac);
 #endif
 
 namespace block_coder {

@@ -71,6 +71,11 @@ void transform_in_steps(const uint8_t* const* rows, uint32_t column, const uint1
 extern const EncodeKernels kPortableEncodeKernels;
 
 #if defined(XJPEG_KERNELS_X86)
+// The level shift on AVX2, and the transform of the AVX2 set, which shifts each block apart, since
+// the DCT takes two blocks at a time.
+EncodeKernels::LevelShift avx2_level_shift;
+EncodeKernels::Transform avx2_transform;
+
 extern const EncodeKernels kSse2EncodeKernels;
 extern const EncodeKernels kAvx2EncodeKernels;
 // One of the two, chosen once, when the library loads: the encoder asks for a kernel of each

@@ -1,6 +1,6 @@
 // The vector kernel sets: libjpeg-turbo's routines around our own forward DCT and quantiser, and on
-// NEON our own block coder and colour converters. On x86 our coder took 2.5 times as long as
-// libjpeg-turbo's, and its converter is kept with our averaging apart.
+// NEON and AVX2 our own block coder and 4:2:0 converters. SSE2 keeps libjpeg-turbo's converter,
+// with our averaging apart, and its coder.
 #include "kernels/encode/block_coder.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
@@ -12,18 +12,9 @@ namespace xjpeg {
 extern "C" {
 EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_sse2, jsimd_extbgrx_ycc_convert_sse2;
 EncodeKernels::RgbToYcc jsimd_extrgbx_ycc_convert_avx2, jsimd_extbgrx_ycc_convert_avx2;
-EncodeKernels::LevelShift jsimd_convsamp_sse2, jsimd_convsamp_avx2;
+EncodeKernels::LevelShift jsimd_convsamp_sse2;
 EncodeKernels::Quantize jsimd_quantize_sse2, jsimd_quantize_avx2;
 EncodeKernels::EncodeBlock jsimd_huff_encode_one_block_sse2;
-}
-
-// The samples are level-shifted apart, since the transform takes two blocks at a time.
-void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t* divisors,
-                    int16_t* blocks, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    jsimd_convsamp_avx2(rows, column + kBlockSide * i, blocks + size_t{kBlockSize} * i);
-  }
-  avx2_quantized_fdct_islow(blocks, count, divisors);
 }
 
 const EncodeKernels kSse2EncodeKernels = {
@@ -41,13 +32,18 @@ const EncodeKernels kSse2EncodeKernels = {
 const EncodeKernels kAvx2EncodeKernels = {
     .rgbx_to_ycc = jsimd_extrgbx_ycc_convert_avx2,
     .bgrx_to_ycc = jsimd_extbgrx_ycc_convert_avx2,
-    .rgbx_to_ycc_420 = nullptr,
-    .bgrx_to_ycc_420 = nullptr,
-    .level_shift = jsimd_convsamp_avx2,
+    // Two rows of 4000 pixels, one core of a Zen 3: 3.1 us, against 3.8 for libjpeg-turbo's
+    // converter on each row and our averaging after.
+    .rgbx_to_ycc_420 = avx2::rgbx_to_ycc_420,
+    .bgrx_to_ycc_420 = avx2::bgrx_to_ycc_420,
+    .level_shift = avx2_level_shift,
     .forward_dct = avx2_fdct_islow,
     .quantize = jsimd_quantize_avx2,
     .transform = avx2_transform,
-    .encode_block = jsimd_huff_encode_one_block_sse2,
+    // 4096 synthetic blocks of about 9, 20 and 32 coefficients, one core of a Zen 3, best of three
+    // rounds: 42, 83 and 125 ns a block, against 47, 89 and 155 for libjpeg-turbo's SSE2 coder,
+    // which SSE2 alone keeps, as it needs neither BMI nor LZCNT.
+    .encode_block = avx2_encode_block,
 };
 
 const EncodeKernels& kEncodeKernels =

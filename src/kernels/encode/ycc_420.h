@@ -40,6 +40,10 @@ RgbToYcc420 rgbx_to_ycc_420, bgrx_to_ycc_420;
 namespace neon {
 RgbToYcc420 rgbx_to_ycc_420, bgrx_to_ycc_420;
 }
+#elif defined(XJPEG_KERNELS_X86)
+namespace avx2 {
+RgbToYcc420 rgbx_to_ycc_420, bgrx_to_ycc_420;
+}
 #endif
 
 }  // namespace xjpeg
