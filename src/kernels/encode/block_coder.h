@@ -20,15 +20,17 @@ struct CodedCoefficient {
   uint32_t bits;
 };
 
-// What the coder asks of a block's AC coefficients, built at once by each processor its own way:
-//   explicit Coefficients(const int16_t* block)
+// What the coder asks of a block, built at once by each processor its own way:
+//   Coefficients(const int16_t* block, int last_dc)
 //   uint64_t mask() const    bit 63 - p set when zig-zag position p is not zero
+//   CodedCoefficient dc(const EncDerivedTbl::ValueCode* codes) const
+//                            the difference of the DC term from `last_dc`, coded
 //   CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const
-//                            the coefficient at row-major index `natural`, coded
+//                            the AC coefficient at row-major index `natural`, coded
 // This one works them out as it goes.
 class PortableCoefficients {
  public:
-  explicit PortableCoefficients(const int16_t* block) : block_(block) {}
+  PortableCoefficients(const int16_t* block, int last_dc) : block_(block), last_dc_(last_dc) {}
 
   uint64_t mask() const {
     uint64_t mask = 0;
@@ -37,6 +39,10 @@ class PortableCoefficients {
     }
     return mask;
   }
+  CodedCoefficient dc(const EncDerivedTbl::ValueCode* codes) const {
+    const CodedValue coded = coded_value(block_[0] - last_dc_);
+    return {codes + coded.size, coded.bits};
+  }
   CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const {
     const CodedValue coded = coded_value(block_[natural]);
     return {run_codes + coded.size, coded.bits};
@@ -44,6 +50,7 @@ class PortableCoefficients {
 
  private:
   const int16_t* block_;
+  int last_dc_;
 };
 
 // The vector form of the coder, which codes the values ahead of the walk.
@@ -73,13 +80,13 @@ XJPEG_INLINE bool has_long_run(uint64_t ac_mask) {
   return (zeros & ac_mask << 1) != 0;
 }
 
-// Codes the AC coefficients of `ac_mask` and returns the natural index of the last one. The mask
+// Codes the AC coefficients of `ac_mask`. The mask
 // is walked a machine word at a time, since a 64-bit bit scan is a library call on 32-bit
 // processors; from the top, since a scan from the bottom is two instructions there. Without
 // `kLongRuns`, no run needs codes of 16 zeros, and its test stays out of the loop.
 template <bool kLongRuns, class Coefficients>
-XJPEG_INLINE const uint8_t* code_coefficients(BitWriter& writer, const Coefficients& coefficients,
-                                              uint64_t ac_mask, const EncDerivedTbl* ac) {
+XJPEG_INLINE void code_coefficients(BitWriter& writer, const Coefficients& coefficients,
+                                    uint64_t ac_mask, const EncDerivedTbl* ac) {
   constexpr int kWordBits = 8 * sizeof(size_t);
   // The natural index of the last coefficient coded; where it stands in the table is its zig-zag
   // position. A pointer takes one register fewer than a position and the table.
@@ -112,7 +119,6 @@ XJPEG_INLINE const uint8_t* code_coefficients(BitWriter& writer, const Coefficie
       run = 0;
     } while (word != 0);
   }
-  return last;
 }
 
 // Only the writer's bits and count are read and written back: copying the whole record costs
@@ -124,17 +130,18 @@ XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16
   writer.next = next;
   writer.bits = shared->bits;
   writer.free_bits = shared->free_bits;
-  const CodedValue dc_value = coded_value(block[0] - last_dc);
-  put_value(writer, dc->value[dc_value.size], dc_value.bits);
-  const Coefficients coefficients(block);
+  const Coefficients coefficients(block, last_dc);
+  const CodedCoefficient dc_value = coefficients.dc(dc->value);
+  put_value(writer, *dc_value.code, dc_value.bits);
 
   const uint64_t ac_mask = coefficients.mask() << 1;  // zig-zag position 1 on top
-  const uint8_t* const last = has_long_run(ac_mask)
-                                  ? code_coefficients<true>(writer, coefficients, ac_mask, ac)
-                                  : code_coefficients<false>(writer, coefficients, ac_mask, ac);
-  if (last != DORVJ_NATURAL_ORDER.data() + kBlockSize - 1) {
-    put_value(writer, ac->value[kEndOfBlock], 0);
+  if (has_long_run(ac_mask)) {
+    code_coefficients<true>(writer, coefficients, ac_mask, ac);
+  } else {
+    code_coefficients<false>(writer, coefficients, ac_mask, ac);
   }
+  constexpr uint64_t kLastPosition = 1 << 1;
+  if ((ac_mask & kLastPosition) == 0) put_value(writer, ac->value[kEndOfBlock], 0);
   writer.settle();
   shared->next = writer.next;
   shared->bits = writer.bits;

@@ -28,10 +28,13 @@ static_assert(sizeof(EncDerivedTbl::ValueCode) == 1 << kCodeShift);
 // size and bits. The sizes, as bytes and turned into zig-zag order, also give the mask.
 class NeonCoefficients {
  public:
-  explicit NeonCoefficients(const int16_t* block) {
+  NeonCoefficients(const int16_t* block, int last_dc) {
     uint8x8_t sizes[kBlockSide];
     for (int row = 0; row < kBlockSide; ++row) {
-      const int16x8_t values = vld1q_s16(block + ptrdiff_t{kBlockSide} * row);
+      int16x8_t values = vld1q_s16(block + ptrdiff_t{kBlockSide} * row);
+      // The DC term is coded as its difference, which the lanes take too: the terms of 8-bit
+      // samples lie within 2^11 of zero.
+      if (row == 0) values = vsetq_lane_s16(block[0] - last_dc, values, 0);
       const int16x8_t unused =
           vreinterpretq_s16_u16(vclzq_u16(vreinterpretq_u16_s16(vabsq_s16(values))));
       // A negative value is coded as its one's complement: the value less one, cut to its size.
@@ -46,6 +49,7 @@ class NeonCoefficients {
   }
 
   uint64_t mask() const { return mask_; }
+  CodedCoefficient dc(const EncDerivedTbl::ValueCode* codes) const { return at(codes, 0); }
   // The size comes as the offset of its code, so that the address is one addition.
   CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const {
     uint32_t coded;
