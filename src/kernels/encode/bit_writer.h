@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/bit_scan.h"
 #include "syntax/jpeg.h"
 
 namespace xjpeg {
@@ -106,6 +107,11 @@ struct BitWriter {
   template <bool kMayFill>
   void put_bits(uint32_t code, int size) {
     free_bits -= size;
+    // Hides that the count is the old one less `size`, so that the compiler keeps only the new
+    // one, in place of both and a move each put. Instructions of the block coder, dev bench ARCH
+    // --functions --case "encode RGBA": armv8 125.25 M with this, 129.11 M without; armv7
+    // 172.43 M with, 171.32 M without.
+    if constexpr (kMayFill && kWideWords) asm("" : "+r"(free_bits));
     if (kMayFill ? free_bits >= 0 : free_bits > 0) [[likely]] {
       bits = bits << size | code;
       return;

@@ -100,14 +100,8 @@ XJPEG_INLINE void code_coefficients(BitWriter& writer, const Coefficients& coeff
     last = order + first - 1;
     do {
       const size_t skipped = std::countl_zero(word);
-      const size_t step = skipped + 1;
-      // A whole mask has nothing in its bit 0, so that a step of the scan stays below 64 bits.
-      if constexpr (kWordBits == 64) {
-        word <<= step;
-      } else {
-        word = word << skipped << 1;
-      }
-      last += step;
+      word = word << skipped << 1;
+      last += skipped + 1;
       run += skipped;
       if (kLongRuns && run > kMaxZeroRun) [[unlikely]] {
         for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
