@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/bit_scan.h"
 #include "syntax/jpeg.h"
 
 namespace xjpeg {
@@ -19,16 +20,18 @@ struct EncDerivedTbl {
   uint32_t code[256];   // right-aligned
   uint8_t length[256];  // in bits; 0 for a symbol without a code
   // The code moved up by the size in its symbol, so that one look-up gives room for the value too.
+  // The length comes first, so that a 64-bit load of the pair holds it in its low half, where a
+  // shift or a subtraction reads it with no extraction.
   struct ValueCode {
-    uint32_t code;
     uint32_t length;
+    uint32_t code;
   } value[256];
 
   void set(int symbol, uint32_t symbol_code, int symbol_length) {
     const int size = symbol & ((1 << kSizeBits) - 1);
     code[symbol] = symbol_code;
     length[symbol] = symbol_length;
-    value[symbol] = {symbol_code << size, static_cast<uint32_t>(symbol_length + size)};
+    value[symbol] = {static_cast<uint32_t>(symbol_length + size), symbol_code << size};
   }
 };
 
@@ -65,16 +68,16 @@ struct BitWriter {
   int free_bits = kWordBits;
 
   // Appends the `size` bits of `code`, at most 31, which has no higher bit set.
-  void put(uint32_t code, int size) {
-    free_bits -= size;
-    if (free_bits > 0) {
-      bits = bits << size | code;
-      return;
-    }
-    const int left_over = -free_bits;
-    store(bits << (size - left_over) | code >> left_over, sizeof(size_t));
-    bits = code;
-    free_bits += kWordBits;
+  void put(uint32_t code, int size) { put_bits<false>(code, size); }
+
+  // The same for a coder that holds the state through a block: here the word may fill to its last
+  // bit and wait for the next put, so that the test is of the sign alone. settle() ends such puts,
+  // so that a full word leaves before anyone else takes the state.
+  void put_filling(uint32_t code, int size) { put_bits<true>(code, size); }
+  void settle() {
+    if (free_bits != 0) return;
+    store(bits, sizeof(size_t));
+    free_bits = kWordBits;
   }
 
   // Writes the completed bytes, so that at most seven bits stay pending.
@@ -101,6 +104,25 @@ struct BitWriter {
   }
 
  private:
+  template <bool kMayFill>
+  void put_bits(uint32_t code, int size) {
+    free_bits -= size;
+    // Hides that the count is the old one less `size`, so that the compiler keeps only the new
+    // one, in place of both and a move each put. Instructions of the block coder, dev bench ARCH
+    // --functions --case "encode RGBA": armv8 125.25 M with this, 129.11 M without; armv7
+    // 172.43 M with, 171.32 M without.
+    if constexpr (kMayFill && kWideWords) asm("" : "+r"(free_bits));
+    if (kMayFill ? free_bits >= 0 : free_bits > 0) [[likely]] {
+      bits = bits << size | code;
+      return;
+    }
+    // The old bits fill what the word had free, and `code` leaves the rest in it.
+    const int left_over = -free_bits;
+    store(bits << (free_bits + size) | code >> left_over, sizeof(size_t));
+    bits = code;
+    free_bits += kWordBits;
+  }
+
   // Writes the top `count` bytes of `word`.
   void store(size_t word, int count) {
     constexpr size_t kOnes = ~size_t{0} / 0xFF;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/cpu.h"
 #include "kernels/encode/bit_writer.h"
@@ -19,15 +20,17 @@ struct CodedCoefficient {
   uint32_t bits;
 };
 
-// What the coder asks of a block's AC coefficients, built at once by each processor its own way:
-//   explicit Coefficients(const int16_t* block)
+// What the coder asks of a block, built at once by each processor its own way:
+//   Coefficients(const int16_t* block, int last_dc)
 //   uint64_t mask() const    bit 63 - p set when zig-zag position p is not zero
+//   CodedCoefficient dc(const EncDerivedTbl::ValueCode* codes) const
+//                            the difference of the DC term from `last_dc`, coded
 //   CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const
-//                            the coefficient at row-major index `natural`, coded
+//                            the AC coefficient at row-major index `natural`, coded
 // This one works them out as it goes.
 class PortableCoefficients {
  public:
-  explicit PortableCoefficients(const int16_t* block) : block_(block) {}
+  PortableCoefficients(const int16_t* block, int last_dc) : block_(block), last_dc_(last_dc) {}
 
   uint64_t mask() const {
     uint64_t mask = 0;
@@ -36,6 +39,10 @@ class PortableCoefficients {
     }
     return mask;
   }
+  CodedCoefficient dc(const EncDerivedTbl::ValueCode* codes) const {
+    const CodedValue coded = coded_value(block_[0] - last_dc_);
+    return {codes + coded.size, coded.bits};
+  }
   CodedCoefficient at(const EncDerivedTbl::ValueCode* run_codes, int natural) const {
     const CodedValue coded = coded_value(block_[natural]);
     return {run_codes + coded.size, coded.bits};
@@ -43,6 +50,7 @@ class PortableCoefficients {
 
  private:
   const int16_t* block_;
+  int last_dc_;
 };
 
 // The vector form of the coder, which codes the values ahead of the walk.
@@ -58,27 +66,33 @@ uint8_t* avx2_encode_block(BitWriter* writer, uint8_t* next, const int16_t* bloc
 
 namespace block_coder {
 
-// Writes a code and then the bits of its value. A code has at most 16 bits and a value at most 15,
-// so the two fit one put.
+// Writes a code and then the bits of its value, within a block (see BitWriter::put_filling). A
+// code has at most 16 bits and a value at most 15, so the two fit one put.
 XJPEG_INLINE void put_value(BitWriter& writer, const EncDerivedTbl::ValueCode& code,
                             uint32_t bits) {
-  writer.put(code.code | bits, code.length);
+  static_assert(sizeof code == sizeof(uint64_t) && std::endian::native == std::endian::little);
+  uint64_t pair;  // one load of both halves
+  std::memcpy(&pair, &code, sizeof pair);
+  writer.put_filling(static_cast<uint32_t>(pair >> 32) | bits, static_cast<int>(pair));
 }
 
-// The writer's state stays in registers for the whole block. The mask is walked a machine word at a
-// time, since a 64-bit bit scan is a library call on 32-bit processors; from the top, since a scan
-// from the bottom is two instructions there.
-template <class Coefficients>
-XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16_t* block,
-                                   int last_dc, const EncDerivedTbl* dc, const EncDerivedTbl* ac) {
-  BitWriter writer = *shared;
-  writer.next = next;
-  const CodedValue dc_value = coded_value(block[0] - last_dc);
-  put_value(writer, dc->value[dc_value.size], dc_value.bits);
-  const Coefficients coefficients(block);
+// Whether a zero run of 16 or more comes before one of the coefficients of `ac_mask`, which is
+// Coefficients::mask() moved up a bit: only such a run costs codes of 16 zeros. Bit i of `zeros`
+// ends up set when bits i to i + 15 are all clear; the DC term above bit 63 counts as set.
+XJPEG_INLINE bool has_long_run(uint64_t ac_mask) {
+  uint64_t zeros = ~ac_mask;
+  for (int width = 1; width <= kMaxZeroRun; width *= 2) zeros &= zeros >> width;
+  return (zeros & ac_mask << 1) != 0;
+}
 
+// Codes the AC coefficients of `ac_mask`. The mask
+// is walked a machine word at a time, since a 64-bit bit scan is a library call on 32-bit
+// processors; from the top, since a scan from the bottom is two instructions there. Without
+// `kLongRuns`, no run needs codes of 16 zeros, and its test stays out of the loop.
+template <bool kLongRuns, class Coefficients>
+XJPEG_INLINE void code_coefficients(BitWriter& writer, const Coefficients& coefficients,
+                                    uint64_t ac_mask, const EncDerivedTbl* ac) {
   constexpr int kWordBits = 8 * sizeof(size_t);
-  const uint64_t ac_mask = coefficients.mask() << 1;  // zig-zag position 1 on top
   // The natural index of the last coefficient coded; where it stands in the table is its zig-zag
   // position. A pointer takes one register fewer than a position and the table.
   const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
@@ -87,14 +101,14 @@ XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16
   for (int first = 1; first < kBlockSize; first += kWordBits) {
     size_t word = static_cast<size_t>(ac_mask << (first - 1) >> (kBlockSize - kWordBits));
     if (word == 0) continue;
-    int run = static_cast<int>(order + first - last) - 1;  // the zeros before this word
+    size_t run = order + first - last - 1;  // the zeros before this word
     last = order + first - 1;
     do {
-      const int skipped = std::countl_zero(word);
+      const size_t skipped = std::countl_zero(word);
       word = word << skipped << 1;
       last += skipped + 1;
       run += skipped;
-      if (run > kMaxZeroRun) [[unlikely]] {
+      if (kLongRuns && run > kMaxZeroRun) [[unlikely]] {
         for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1) {
           put_value(writer, ac->value[kSixteenZeros], 0);
         }
@@ -104,8 +118,33 @@ XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16
       run = 0;
     } while (word != 0);
   }
-  if (last != order + kBlockSize - 1) put_value(writer, ac->value[kEndOfBlock], 0);
-  *shared = writer;
+}
+
+// Only the writer's bits and count are read and written back: copying the whole record costs
+// a round trip through the stack.
+template <class Coefficients>
+XJPEG_INLINE uint8_t* encode_block(BitWriter* shared, uint8_t* next, const int16_t* block,
+                                   int last_dc, const EncDerivedTbl* dc, const EncDerivedTbl* ac) {
+  BitWriter writer;
+  writer.next = next;
+  writer.bits = shared->bits;
+  writer.free_bits = shared->free_bits;
+  const Coefficients coefficients(block, last_dc);
+  const CodedCoefficient dc_value = coefficients.dc(dc->value);
+  put_value(writer, *dc_value.code, dc_value.bits);
+
+  const uint64_t ac_mask = coefficients.mask() << 1;  // zig-zag position 1 on top
+  if (has_long_run(ac_mask)) {
+    code_coefficients<true>(writer, coefficients, ac_mask, ac);
+  } else {
+    code_coefficients<false>(writer, coefficients, ac_mask, ac);
+  }
+  constexpr uint64_t kLastPosition = 1 << 1;
+  if ((ac_mask & kLastPosition) == 0) put_value(writer, ac->value[kEndOfBlock], 0);
+  writer.settle();
+  shared->next = writer.next;
+  shared->bits = writer.bits;
+  shared->free_bits = writer.free_bits;
   return writer.next;
 }
 
