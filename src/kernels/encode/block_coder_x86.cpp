@@ -137,6 +137,7 @@ uint8_t* avx2_encode_block(BitWriter* shared, uint8_t* next, const int16_t* bloc
                            bits & ~uint32_t{0} >> unused);
   }
   if (after != kBlockSize) block_coder::put_value(writer, ac->value[kEndOfBlock], 0);
+  writer.settle();
   // Member by member: the compiler would otherwise join the stores through the stack, and the
   // wide load that joins them waits for the narrow stores before it to reach the cache.
   shared->bits = writer.bits;
