@@ -44,31 +44,32 @@ XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t
 }
 
 // decode_ac() over the whole block, two codes at a time where one look-up resolves both, which
-// roughly halves the chain of dependent look-ups that bounds a decode. The second code is taken
-// only where it still begins within the block; the first takes `lookup`'s path where the pair
-// table leaves it unresolved, which counts in `misses`.
+// roughly halves the chain of dependent look-ups that bounds a decode. Every other code that
+// `lookup` resolves takes one look-up too, so the chain never grows. A second code is taken only
+// where it still begins within the block; an entry that does not fit the block, or that the table
+// leaves unresolved, takes `lookup`'s path, which counts in `misses`.
 XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, Block* block,
                                     uint32_t& misses) {
   const AcPair* const pairs = table.ac_pairs.data();
   if (!pairs) [[unlikely]]
     return decode_ac(reader, table, 1, kBlockSize - 1, block);
   const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
-  const uint8_t* const last_with_second = order + kBlockSize - 2;
+  const uint8_t* const last = order + kBlockSize - 1;
   const uint8_t* position = order + 1;
-  while (position < order + kBlockSize) {
+  while (position <= last) {
     const AcPair pair = pairs[reader.look<DerivedTbl::kPairBits>()];
     const uint8_t* const first = position + pair.run();
-    if (!pair.resolved() || first > last_with_second) [[unlikely]] {
+    const uint8_t* const second = first + pair.second_offset();
+    if (!pair.resolved() || second > last) [[unlikely]] {
       ++misses;
       if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
       continue;
     }
-    const uint8_t* const second = first + 1 + pair.second_run();
     block[*second] = pair.second();
-    block[*first] = pair.value();
+    block[*first] = reader.peek_value(pair.shift(), pair.bias());
     reader.drop(pair.total_bits());
     if (pair.ends_block()) return kBlockSize;
-    position = second + (pair.second() != 0);
+    position = second + 1;
   }
   return kBlockSize;
 }
