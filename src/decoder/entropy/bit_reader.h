@@ -136,6 +136,12 @@ class BitReader {
     return static_cast<int16_t>(code_and_value + code.bias());
   }
 
+  // The signed value of the code and value bits on top of the register, as receive() gives it,
+  // without taking them: `shift` is kRegisterBits less their count, which is 1 to kMaxResolvedBits.
+  XJPEG_INLINE int16_t peek_value(int shift, uint32_t bias) const {
+    return static_cast<int16_t>((bits_ >> shift) + bias);
+  }
+
   // Ends the MCU. False when the input ended inside it.
   [[nodiscard]] XJPEG_INLINE bool finish() {
     EntropyState& state = ji_.entropy;

@@ -129,34 +129,30 @@ FirstCode first_code(const DerivedTbl& derived, size_t bits) {
   return {code, code.has_value() ? value : 0, true};
 }
 
-constexpr bool fits_a_pair(int value) {
-  return value >= -AcPair::kMaxValue && value <= AcPair::kMaxValue;
-}
-
-// What the second code adds to a first coefficient that took `taken` of the bits.
-AcPair with_second(const DerivedTbl& derived, size_t bits, int taken, const FirstCode& first) {
-  const Code code = first.code;
-  const AcPair alone(taken, static_cast<int>(code.run()), first.value, 0, 0, false);
+// What a second code adds to an entry whose first code took `taken` of the bits. It is taken only
+// where the first leaves the block a place for it, which the decoder tests by the second's place.
+AcPair with_second(const DerivedTbl& derived, size_t bits, int taken, Code code) {
+  const int shift = kRegisterBits - code.total_bits();
+  const auto run = static_cast<int>(code.run());
+  const AcPair alone(taken, run, shift, code.bias(), 0, 0, false);
   const FirstCode second = first_code(derived, bits << taken);
   const int total = taken + second.code.total_bits();
   if (!second.in_bits || total > DerivedTbl::kPairBits) return alone;
-  if (ends_block(second.code)) {
-    return {total, static_cast<int>(code.run()), first.value, 0, 0, true};
-  }
-  if (!second.code.has_value() || !fits_a_pair(second.value)) return alone;
-  return {total,        static_cast<int>(code.run()),
-          first.value,  static_cast<int>(second.code.run()),
+  if (ends_block(second.code)) return {total, run, shift, code.bias(), 1, 0, true};
+  if (!second.code.has_value()) return alone;
+  return {total,        run,  shift, code.bias(), 1 + static_cast<int>(second.code.run()),
           second.value, false};
 }
 
 AcPair pair_at(const DerivedTbl& derived, size_t bits) {
-  const FirstCode first = first_code(derived, bits);
-  if (!first.in_bits) return {};
-  const Code code = first.code;
-  if (ends_block(code)) return {code.total_bits(), 0, 0, 0, 0, true};
-  if (!fits_a_pair(first.value)) return {};
-  // A run of sixteen zeros is a coefficient of 0 after fifteen.
-  return with_second(derived, bits, code.total_bits(), first);
+  static_assert(DerivedTbl::kPairBits == DerivedTbl::kLookupBits, "the first code is a look-up");
+  const Code code = derived.lookup[bits];
+  if (code.total_bits() == 0) return {};
+  // EOB and ZRL read as a value of 0, which a ZRL stores after fifteen zeros.
+  if (ends_block(code)) {
+    return {code.total_bits(), 0, kRegisterBits - code.total_bits(), code.bias(), 0, 0, true};
+  }
+  return with_second(derived, bits, code.total_bits(), code);
 }
 
 bool derive_pairs(DerivedTbl& derived) {

@@ -52,6 +52,9 @@ int DORVJ_ProcessRestartMarker(JpegInfo* ji) {
       .next_restart_num = static_cast<uint8_t>((progress.next_restart_num + 1) % kRestartNumbers),
       .insufficient = progress.insufficient && ji->entropy.unread_marker != 0,
   };
+  // Passing the marker stopped the plain data at it; past it, the interval's first refill may then
+  // take whole words again, where it would read byte by byte.
+  find_plain_end(*ji);
   return 1;
 }
 

@@ -43,32 +43,39 @@ XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t
   return position - order;
 }
 
+// Takes the codes of one pair entry at zig-zag position `k`, or one code through `lookup` where
+// the entry does not serve, which counts in `misses`. False when the block has ended.
+XJPEG_INLINE bool decode_pair(BitReader& reader, const DerivedTbl& table, size_t& k, Block* block,
+                              uint32_t& misses) {
+  const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
+  const AcPair pair = table.ac_pairs[reader.look<DerivedTbl::kPairBits>()];
+  const size_t first = k + pair.run();
+  const size_t second = first + pair.second_offset();
+  if (second >= kBlockSize) [[unlikely]] {
+    ++misses;
+    const uint8_t* position = order + k;
+    const bool more = decode_ac_code<true>(reader, table, position, block);
+    k = position - order;
+    return more;
+  }
+  block[order[second]] = pair.second();
+  block[order[first]] = reader.peek_value(pair.shift(), pair.bias());
+  reader.drop(pair.total_bits());
+  k = second + 1;
+  return !pair.ends_block();
+}
+
 // decode_ac() over the whole block, two codes at a time where one look-up resolves both, which
-// roughly halves the chain of dependent look-ups that bounds a decode. The second code is taken
-// only where it still begins within the block; the first takes `lookup`'s path where the pair
-// table leaves it unresolved, which counts in `misses`.
+// roughly halves the chain of dependent look-ups that bounds a decode. Every other code that
+// `lookup` resolves takes one look-up too, so the chain never grows. A second code is taken only
+// where it still begins within the block.
 XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, Block* block,
                                     uint32_t& misses) {
-  const AcPair* const pairs = table.ac_pairs.data();
-  if (!pairs) [[unlikely]]
+  if (!table.ac_pairs.data()) [[unlikely]]
     return decode_ac(reader, table, 1, kBlockSize - 1, block);
-  const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
-  const uint8_t* const last_with_second = order + kBlockSize - 2;
-  const uint8_t* position = order + 1;
-  while (position < order + kBlockSize) {
-    const AcPair pair = pairs[reader.look<DerivedTbl::kPairBits>()];
-    const uint8_t* const first = position + pair.run();
-    if (!pair.resolved() || first > last_with_second) [[unlikely]] {
-      ++misses;
-      if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
-      continue;
-    }
-    const uint8_t* const second = first + 1 + pair.second_run();
-    block[*second] = pair.second();
-    block[*first] = pair.value();
-    reader.drop(pair.total_bits());
-    if (pair.ends_block()) return kBlockSize;
-    position = second + (pair.second() != 0);
+  size_t k = 1;
+  while (k < kBlockSize) {
+    if (!decode_pair(reader, table, k, block, misses)) return kBlockSize;
   }
   return kBlockSize;
 }

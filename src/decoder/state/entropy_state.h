@@ -65,9 +65,12 @@ class PairTrial {
  private:
   static constexpr uint32_t kRunBlocks = 2048;
   static constexpr int kRetryAfterRuns = 4;
-  // Pairs are kept while the table falls back less than once in this many blocks. Photos at
-  // quality 90 fall back once in 4 to 8 blocks on the whole, and gain 5 to 10 per cent; one at
-  // quality 98, once a block, and takes 5 per cent longer with pairs throughout.
+  // Pairs are kept while the table falls back less than once in this many blocks. Set when a
+  // fall-back cost a second look-up: photos at quality 90 fell back once in 4 to 8 blocks, and
+  // gained 5 to 10 per cent; one at quality 98, once a block, took 5 per cent longer with pairs
+  // throughout. Now that only codes longer than the look-up fall back, the 2048x1536 cuts of an
+  // 18 MP photo do so 0.08 times a block at 4:2:0 q90, 0.35 at 4:2:2 q95 and 0.54 at 4:4:4 q98,
+  // and the last two took the same time with pairs throughout, within the noise of a loaded x86.
   static constexpr uint32_t kMissesPerBlock = 4;
 
   uint32_t blocks_ = 0;

@@ -22,13 +22,13 @@ struct HuffTbl {
 inline constexpr uint32_t kBitCountMask = 8 * sizeof(size_t) - 1;
 
 // The three kinds of table entry, bit by bit. Code and AcPair keep their bit count at the bottom,
-// in as many bits as kBitCountMask has (5 or 6), and bit 6 of a Code is 0.
+// Code in as many bits as kBitCountMask has (5 or 6), and bit 6 of a Code is 0.
 //
 //   Code       31          16 15       8 7 6      0
 //              |    bias     |   run    |N|  bits  |   N: no value, as in EOB and ZRL
 //
-//   AcPair     31    24 23    16 15  12 11   8 7 6 5     0
-//              |second| value  | run2 | run  |U|E| bits |  U: unresolved, E: ends the block
+//   AcPair     63    48 47  32 31    24 23 22  16 15   8 7     0
+//              |second| bias | offset |E| shift | run  |  bits  |   E: ends the block
 //
 //   SkipEntry  15        8 7        0
 //              |  passed  |   bits   |   passed: coefficients, plus kSkipEndsBlock after an EOB
@@ -57,34 +57,43 @@ class Code {
   uint32_t word_ = kNoValue;
 };
 
-// Up to two AC codes that begin within DerivedTbl::kPairBits bits, with their values: a coefficient
-// after `run` zeros, then either a second after `second_run` more, the end of the block, or
-// nothing. A value of 0 stands for none, which no coefficient has, and storing it where the block
-// is still empty changes nothing; so one path stores both whatever the entry holds. The values take
-// 8 bits, which covers those of sizes up to 7. An entry without codes falls back on `lookup`.
+// What the AC codes that begin within DerivedTbl::kPairBits bits do to a block: a coefficient after
+// `run` zeros, then either a second one `second_offset` places further, the end of the block, or
+// nothing. The first value is read from the register, as a look-up's is, so an entry resolves
+// every code that `lookup` resolves, and a pair costs no more than a single code; only the second
+// value is kept here. A value of 0 stands for none, which no coefficient has, and storing it
+// where the block is still empty changes nothing; so one path stores both whatever the entry
+// holds. Without a second, `second_offset` is 0 and the first store overwrites the zero. EOB and
+// ZRL are a coefficient of 0, at the next place or after fifteen zeros. An entry without codes
+// names a second place that no block has, which sends it down `lookup`'s path with the entries
+// that do not fit the block, at the cost of one test for both.
 class AcPair {
  public:
   constexpr AcPair() = default;
-  constexpr AcPair(int total_bits, int run, int value, int second_run, int second, bool ends)
-      : word_(static_cast<uint32_t>(total_bits) | (ends ? kEndsBlock : 0) | run << 8 |
-              second_run << 12 | static_cast<uint32_t>(value & 0xFF) << 16 |
-              static_cast<uint32_t>(second) << 24) {}
+  // `shift` moves the first code and its value, as a number, to the bottom of the register, and
+  // `bias` turns that number into the value (see Code).
+  constexpr AcPair(int total_bits, int run, int shift, uint32_t bias, int second_offset, int second,
+                   bool ends)
+      : word_(static_cast<uint64_t>(total_bits) | static_cast<uint64_t>(run) << 8 |
+              static_cast<uint64_t>(shift) << 16 | (ends ? kEndsBlock : 0) |
+              static_cast<uint64_t>(second_offset) << 24 |
+              static_cast<uint64_t>(bias & 0xFFFF) << 32 |
+              static_cast<uint64_t>(static_cast<uint16_t>(second)) << 48) {}
 
-  constexpr bool resolved() const { return word_ != kUnresolved; }
-  constexpr int total_bits() const { return word_ & kBitCountMask; }
+  constexpr int total_bits() const { return static_cast<int>(word_ & 0xFF); }
+  constexpr size_t run() const { return (word_ >> 8) & 0xFF; }
+  // Only its low bits count, as they do for a shift instruction.
+  constexpr int shift() const { return static_cast<int>(word_ >> 16) & kBitCountMask; }
   constexpr bool ends_block() const { return word_ & kEndsBlock; }
-  constexpr size_t run() const { return (word_ >> 8) & 0xF; }
-  constexpr size_t second_run() const { return (word_ >> 12) & 0xF; }
-  constexpr int16_t value() const { return static_cast<int8_t>(word_ >> 16); }
-  constexpr int16_t second() const { return static_cast<int8_t>(word_ >> 24); }
-
-  static constexpr int kMaxValue = 127;
+  constexpr size_t second_offset() const { return (word_ >> 24) & 0xFF; }
+  constexpr uint32_t bias() const { return (word_ >> 32) & 0xFFFF; }
+  constexpr int16_t second() const { return static_cast<int16_t>(word_ >> 48); }
 
  private:
-  static constexpr uint32_t kEndsBlock = 0x40;
-  static constexpr uint32_t kUnresolved = 0x80;
+  static constexpr uint64_t kEndsBlock = uint64_t{1} << 23;
+  static constexpr uint64_t kUnresolved = uint64_t{0xFF} << 24;
 
-  uint32_t word_ = kUnresolved;
+  uint64_t word_ = kUnresolved;
 };
 
 // The effect of as many AC codes as begin within kSkipBits bits: the bits that they take in the low
@@ -100,8 +109,8 @@ inline constexpr int kMaxLongCodes = 1024;
 
 struct DerivedTbl {
   static constexpr int kLookupBits = 11;
-  // A wider pair table holds more pairs but, at 16 KB, was slower on x86: it no longer fits in the
-  // first-level cache beside the other tables.
+  // The pair table takes 16 KB. A wider one holds more pairs, but was slower on x86 at that size in
+  // 4-byte entries already: it no longer fits in the first-level cache beside the other tables.
   static constexpr int kPairBits = 11;
 
   std::array<Code, 1 << kLookupBits> lookup;  // by the next bits of the stream
