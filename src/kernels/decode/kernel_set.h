@@ -10,9 +10,9 @@
 namespace xjpeg {
 
 struct DecodeKernels {
-  // Converts a row to one of the 32-bit formats.
+  // Converts a row to an RGB format.
   using YccToPixels = void(PixelFormat format, const YccRow& row, uint8_t* pixels);
-  // Converts two rows of 4:2:0 into a 32-bit format, as ycc_to_pixel_pair() takes them.
+  // Converts two rows that share their chroma, as ycc_to_pixel_pair() takes them.
   using YccPairToPixels = void(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                                uint8_t* pixels, uint8_t* pixels_next);
 
@@ -67,11 +67,25 @@ inline constexpr bool kCornerIdctPays = true;
 inline constexpr bool kCornerIdctPays = false;
 #endif
 
+// Colour: whether our kernels convert rows in place of libjpeg-turbo's. Counted under qemu, in
+// M instructions of the conversion, on the 5184x3456 4:2:0 photo decoded to RGBA and on 2048x1536
+// cuts of it at 4:2:2 q95 and 4:4:4 q98, libjpeg-turbo's then ours: on arm64, 4:2:0 43.18 and
+// 28.69 (the decode 259.72 and 245.05), 4:2:2 9.29 and 8.34, 4:4:4 9.50 and 9.50, and to RGB565,
+// which libjpeg-turbo's do not write and our plain loop did, 4:2:2 14.22 and 10.20, 4:4:4 18.22
+// and 11.66. On armv7 ours cost more at 4:2:0, 53.87 against 43.75, so there they are only built
+// and tested.
+#if defined(__aarch64__)
+inline constexpr bool kOwnColourKernelsPay = true;
+#else
+inline constexpr bool kOwnColourKernelsPay = false;
+#endif
+
 inline constexpr DecodeKernels kNeonDecodeKernels = {
     .accurate = jsimd_idct_islow_neon,
     .corner_or_accurate = kCornerIdctPays ? neon::corner_or_accurate : jsimd_idct_islow_neon,
-    .ycc_to_pixels = neon::ycc_to_pixels,
-    .ycc_to_pixel_pair = neon::ycc_to_pixel_pair,
+    .ycc_to_pixels = kOwnColourKernelsPay ? neon::ycc_to_pixels : neon_turbo::ycc_to_pixels,
+    .ycc_to_pixel_pair =
+        kOwnColourKernelsPay ? neon::ycc_to_pixel_pair : neon_turbo::ycc_to_pixel_pair,
 };
 
 // A constant, so that the compiler calls its entries directly and leaves out those that are null.

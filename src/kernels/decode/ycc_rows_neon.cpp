@@ -1,0 +1,246 @@
+// YCbCr rows into RGB pixels on NEON: a row a call at 4:4:4 and 4:2:2, and at 4:2:0 two rows that
+// share their chroma, whose offsets are worked out once for both. Each offset is the one that
+// chroma_offsets() gives, so every byte equals the portable loop's, and libjpeg-turbo's.
+#include "kernels/decode/pixel_rows.h"
+
+#ifdef XJPEG_KERNELS_NEON
+
+#include <arm_neon.h>
+
+#include <cstring>
+
+#include "pixel/color.h"
+
+namespace xjpeg {
+namespace {
+
+// Samples in a vector.
+constexpr int kVector = 16;
+
+// The factors of red and blue are 1 plus a fraction. A rounding doubling multiply by twice that
+// fraction gives (2 f x + 2^15) >> 16 = (f x + 2^13) >> 14, the rounded 14-bit product, and x
+// times 2^14 divides exactly, so x plus that is the rounded product of the whole factor. For x
+// from -128 to 127 the doubled products stay far below the 2^31 where the multiply saturates.
+constexpr int kWholeRedBlue = 1 << 14;
+static_assert(kCrToRed / kWholeRedBlue == 1 && kCbToBlue / kWholeRedBlue == 1);
+constexpr int16_t kCrToRedFraction = 2 * (kCrToRed - kWholeRedBlue);
+constexpr int16_t kCbToBlueFraction = 2 * (kCbToBlue - kWholeRedBlue);
+// Green's two products are summed before the one rounding, in 32 bits.
+constexpr int kGreenBits = 15;
+
+// What eight chroma pairs add to the luma of their pixels.
+struct Offsets {
+  int16x8_t red, green, blue;
+};
+
+XJPEG_INLINE int16x4_t green_of(int16x4_t cb, int16x4_t cr) {
+  return vrshrn_n_s32(vmlal_n_s16(vmull_n_s16(cb, kCbToGreen), cr, kCrToGreen), kGreenBits);
+}
+
+// Eight chroma samples less 128, from the lower or the upper half of sixteen.
+XJPEG_INLINE int16x8_t centred_low(uint8x16_t samples) {
+  return vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(samples), vdup_n_u8(kNeutralChroma)));
+}
+
+XJPEG_INLINE int16x8_t centred_high(uint8x16_t samples) {
+#if defined(__aarch64__)
+  // Widening the upper half in place saves moving it down first.
+  return vreinterpretq_s16_u16(vsubl_high_u8(samples, vdupq_n_u8(kNeutralChroma)));
+#else
+  return vreinterpretq_s16_u16(vsubl_u8(vget_high_u8(samples), vdup_n_u8(kNeutralChroma)));
+#endif
+}
+
+XJPEG_INLINE Offsets weigh(int16x8_t cb, int16x8_t cr) {
+  return {vaddq_s16(cr, vqrdmulhq_n_s16(cr, kCrToRedFraction)),
+          vcombine_s16(green_of(vget_low_s16(cb), vget_low_s16(cr)),
+                       green_of(vget_high_s16(cb), vget_high_s16(cr))),
+          vaddq_s16(cb, vqrdmulhq_n_s16(cb, kCbToBlueFraction))};
+}
+
+// The top bits of each channel, red highest, in 16-bit words.
+XJPEG_INLINE uint16x8_t pack_565(uint8x8_t r, uint8x8_t g, uint8x8_t b) {
+  constexpr int kByte = 8, kGreenShift = 5, kBlueShift = 11;
+  const uint16x8_t red = vshll_n_u8(r, kByte);
+  const uint16x8_t green = vsriq_n_u16(red, vshll_n_u8(g, kByte), kGreenShift);
+  return vsriq_n_u16(green, vshll_n_u8(b, kByte), kBlueShift);
+}
+
+// Sixteen pixels.
+template <PixelFormat Format>
+XJPEG_INLINE void store(uint8_t* to, uint8x16_t r, uint8x16_t g, uint8x16_t b) {
+  using Pixel = RgbPixel<Format>;
+  if constexpr (Pixel::kBytes == 2) {
+    vst1q_u16(reinterpret_cast<uint16_t*>(to),
+              pack_565(vget_low_u8(r), vget_low_u8(g), vget_low_u8(b)));
+    vst1q_u16(reinterpret_cast<uint16_t*>(to) + kVector / 2,
+              pack_565(vget_high_u8(r), vget_high_u8(g), vget_high_u8(b)));
+  } else {
+    uint8x16x4_t bytes;
+    bytes.val[Pixel::kRed] = r;
+    bytes.val[Pixel::kGreen] = g;
+    bytes.val[Pixel::kBlue] = b;
+    bytes.val[Pixel::kAlpha] = vdupq_n_u8(kOpaque);
+    vst4q_u8(to, bytes);
+  }
+}
+
+// Sixteen sums clamped to 0..255.
+XJPEG_INLINE uint8x16_t narrow(int16x8_t low, int16x8_t high) {
+  const uint8x8_t first = vqmovun_s16(low);
+#if defined(__aarch64__)
+  // Narrowing into the upper half saves the move that joining two halves costs.
+  return vqmovun_high_s16(first, high);
+#else
+  return vcombine_u8(first, vqmovun_s16(high));
+#endif
+}
+
+// A step of 16 pixels with a chroma pair each.
+struct FullChroma {
+  static constexpr int kShift = 0;
+  static constexpr int kPixels = kVector;
+
+  Offsets low, high;  // of pixels 0 to 7 and 8 to 15
+
+  XJPEG_INLINE static FullChroma at(const uint8_t* cb, const uint8_t* cr) {
+    const uint8x16_t blue = vld1q_u8(cb), red = vld1q_u8(cr);
+    return {weigh(centred_low(blue), centred_low(red)),
+            weigh(centred_high(blue), centred_high(red))};
+  }
+
+  // y + offset, clamped. The sum lies within 16 bits, so adding the luma to the offset's bits as
+  // unsigned gives the signed sum.
+  XJPEG_INLINE static uint8x16_t add(uint8x16_t y, int16x8_t low, int16x8_t high) {
+    const auto add_half = [](uint8x8_t luma, int16x8_t offset) {
+      return vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(offset), luma));
+    };
+    return narrow(add_half(vget_low_u8(y), low), add_half(vget_high_u8(y), high));
+  }
+
+  template <PixelFormat Format>
+  XJPEG_INLINE void write(const uint8_t* y, uint8_t* out) const {
+    const uint8x16_t luma = vld1q_u8(y);
+    store<Format>(out, add(luma, low.red, high.red), add(luma, low.green, high.green),
+                  add(luma, low.blue, high.blue));
+  }
+};
+
+// An offset as what it adds and what it takes away, one of them 0: y + offset, clamped, is y plus
+// the gain less the loss, clamped at each step. Each part fits a byte, so a vector holds sixteen,
+// and a pixel costs two instructions a channel.
+struct Split {
+  uint8x16_t gain, loss;
+
+  XJPEG_INLINE uint8x16_t apply(uint8x16_t y) const { return vqsubq_u8(vqaddq_u8(y, gain), loss); }
+};
+
+// Sixteen offsets, each for two pixels: `halves[0]` for pixels 0 to 15, `halves[1]` for 16 to 31.
+XJPEG_INLINE void spread(int16x8_t low, int16x8_t high, Split* halves) {
+  const uint8x16_t gain = narrow(low, high);
+  const uint8x16_t loss = narrow(vnegq_s16(low), vnegq_s16(high));
+  const uint8x16x2_t gains = vzipq_u8(gain, gain), losses = vzipq_u8(loss, loss);
+  halves[0] = {gains.val[0], losses.val[0]};
+  halves[1] = {gains.val[1], losses.val[1]};
+}
+
+// A step of 32 pixels, in which each two share a chroma pair. At 4:2:0 the two rows of a pair
+// share the step too, so that its offsets cost a pixel a quarter of what they do at 4:4:4.
+struct HalfChroma {
+  static constexpr int kShift = 1;
+  static constexpr int kPixels = 2 * kVector;
+
+  Split red[2], green[2], blue[2];
+
+  XJPEG_INLINE static HalfChroma at(const uint8_t* cb, const uint8_t* cr) {
+    const FullChroma each = FullChroma::at(cb, cr);
+    HalfChroma step;
+    spread(each.low.red, each.high.red, step.red);
+    spread(each.low.green, each.high.green, step.green);
+    spread(each.low.blue, each.high.blue, step.blue);
+    return step;
+  }
+
+  template <PixelFormat Format>
+  XJPEG_INLINE void write(const uint8_t* y, uint8_t* out) const {
+    for (int half = 0; half < 2; ++half) {
+      const uint8x16_t luma = vld1q_u8(y + kVector * half);
+      store<Format>(out + RgbPixel<Format>::kBytes * kVector * half, red[half].apply(luma),
+                    green[half].apply(luma), blue[half].apply(luma));
+    }
+  }
+};
+
+// `Rows` rows of luma, `luma[i] + row.first` on, that share the chroma of `row`, into `out[i]`.
+// Samples may be read up to a step past the row (kSampleRowSlack allows it); pixels are written
+// only within it, the last few through a buffer.
+template <PixelFormat Format, class Step, int Rows>
+void convert(const YccRow& row, const uint8_t* const* luma_rows, uint8_t* const* out_rows) {
+  constexpr int kBytes = RgbPixel<Format>::kBytes;
+  // In locals, which the stores of pixels cannot change.
+  const uint8_t* luma[Rows];
+  uint8_t* out[Rows];
+  for (int i = 0; i < Rows; ++i) luma[i] = luma_rows[i], out[i] = out_rows[i];
+  const uint8_t* const cb = row.cb;
+  const uint8_t* const cr = row.cr;
+  const int first = row.first;
+  const int width = row.width;
+  int done = 0;
+  if (Step::kShift && first % 2) {
+    // The first pixel shares its chroma with one to its left.
+    YccRow lead = row;
+    lead.width = 1;
+    for (int i = 0; i < Rows; ++i) {
+      lead.y = luma[i];
+      portable::ycc_to_pixels(Format, lead, out[i]);
+    }
+    done = 1;
+  }
+  const auto step_at = [&](int x) {
+    return Step::at(cb + (x >> Step::kShift), cr + (x >> Step::kShift));
+  };
+  for (; done + Step::kPixels <= width; done += Step::kPixels) {
+    const int x = first + done;
+    const Step step = step_at(x);
+    for (int i = 0; i < Rows; ++i) {
+      step.template write<Format>(luma[i] + x, out[i] + kBytes * done);
+    }
+  }
+  if (done == width) return;
+  const int x = first + done;
+  const Step step = step_at(x);
+  for (int i = 0; i < Rows; ++i) {
+    uint8_t last[kBytes * Step::kPixels];
+    step.template write<Format>(luma[i] + x, last);
+    std::memcpy(out[i] + kBytes * done, last, kBytes * (width - done));
+  }
+}
+
+template <PixelFormat Format, int Rows>
+void convert_rows(const YccRow& row, const uint8_t* const* luma, uint8_t* const* out) {
+  if (row.chroma_shift) return convert<Format, HalfChroma, Rows>(row, luma, out);
+  convert<Format, FullChroma, Rows>(row, luma, out);
+}
+
+template <int Rows>
+void convert_any(PixelFormat format, const YccRow& row, const uint8_t* const* luma,
+                 uint8_t* const* out) {
+  with_rgb_format(format, [&](auto known) { convert_rows<known(), Rows>(row, luma, out); });
+}
+
+}  // namespace
+
+void neon::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  convert_any<1>(format, row, &row.y, &pixels);
+}
+
+void neon::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                             uint8_t* pixels, uint8_t* pixels_next) {
+  const uint8_t* const luma[] = {row.y, y_next};
+  uint8_t* const out[] = {pixels, pixels_next};
+  convert_any<2>(format, row, luma, out);
+}
+
+}  // namespace xjpeg
+
+#endif
