@@ -203,6 +203,7 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
       {"SSE2", sse2::ycc_to_pixels, portable::ycc_to_pixels},
 #elif defined(XJPEG_KERNELS_NEON)
       {"ours", neon::ycc_to_pixels, neon_turbo::ycc_to_pixels},
+      {"ours but full chroma", neon::ycc_to_pixels_but_full_chroma, neon_turbo::ycc_to_pixels},
       {"libjpeg-turbo's", neon_turbo::ycc_to_pixels, portable::ycc_to_pixels},
 #endif
   });

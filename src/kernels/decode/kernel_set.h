@@ -67,25 +67,26 @@ inline constexpr bool kCornerIdctPays = true;
 inline constexpr bool kCornerIdctPays = false;
 #endif
 
-// Colour: whether our kernels convert rows in place of libjpeg-turbo's. Counted under qemu, in
-// M instructions of the conversion, on the 5184x3456 4:2:0 photo decoded to RGBA and on 2048x1536
-// cuts of it at 4:2:2 q95 and 4:4:4 q98, libjpeg-turbo's then ours: on arm64, 4:2:0 43.18 and
-// 28.69 (the decode 259.72 and 245.05), 4:2:2 9.29 and 8.34, 4:4:4 9.50 and 9.50, and to RGB565,
-// which libjpeg-turbo's do not write and our plain loop did, 4:2:2 14.22 and 10.20, 4:4:4 18.22
-// and 11.66. On armv7 ours cost more at 4:2:0, 53.87 against 43.75, so there they are only built
-// and tested.
+// Colour: our kernels convert rows in place of libjpeg-turbo's wherever they cost fewer
+// instructions. Counted under qemu, in M instructions of the conversion, on the 5184x3456 4:2:0
+// photo decoded to RGBA and on 2048x1536 cuts of it at 4:2:2 q95 and 4:4:4 q98, libjpeg-turbo's
+// then ours; to RGB565, which libjpeg-turbo's kernels do not write, our plain loop then ours:
+//   arm64: 4:2:0 43.18, 28.67 (the decode 259.72, 245.04); 4:2:2 9.29, 8.42; 4:4:4 9.50, 9.29;
+//          RGB565 4:2:2 14.22, 10.00; 4:4:4 18.22, 11.65.
+//   armv7: 4:2:0 43.75, 36.79 (the decode 282.54, 275.45); 4:2:2 8.90, 8.90; 4:4:4 10.89, 11.84;
+//          RGB565 4:2:2 19.06, 10.96; 4:4:4 23.35, 12.64.
+// So armv7 keeps libjpeg-turbo's for 32-bit rows of full chroma.
 #if defined(__aarch64__)
-inline constexpr bool kOwnColourKernelsPay = true;
+inline constexpr DecodeKernels::YccToPixels* kNeonYccToPixels = neon::ycc_to_pixels;
 #else
-inline constexpr bool kOwnColourKernelsPay = false;
+inline constexpr DecodeKernels::YccToPixels* kNeonYccToPixels = neon::ycc_to_pixels_but_full_chroma;
 #endif
 
 inline constexpr DecodeKernels kNeonDecodeKernels = {
     .accurate = jsimd_idct_islow_neon,
     .corner_or_accurate = kCornerIdctPays ? neon::corner_or_accurate : jsimd_idct_islow_neon,
-    .ycc_to_pixels = kOwnColourKernelsPay ? neon::ycc_to_pixels : neon_turbo::ycc_to_pixels,
-    .ycc_to_pixel_pair =
-        kOwnColourKernelsPay ? neon::ycc_to_pixel_pair : neon_turbo::ycc_to_pixel_pair,
+    .ycc_to_pixels = kNeonYccToPixels,
+    .ycc_to_pixel_pair = neon::ycc_to_pixel_pair,
 };
 
 // A constant, so that the compiler calls its entries directly and leaves out those that are null.

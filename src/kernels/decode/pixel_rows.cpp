@@ -179,6 +179,13 @@ void neon_turbo::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const 
                                    uint8_t* pixels, uint8_t* pixels_next) {
   pair_with_turbo<neon_kernels>(format, row, y_next, pixels, pixels_next);
 }
+
+void neon::ycc_to_pixels_but_full_chroma(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  if (row.chroma_shift || rgb_pixel_bytes(format) != 4) {
+    return neon::ycc_to_pixels(format, row, pixels);
+  }
+  neon_turbo::ycc_to_pixels(format, row, pixels);
+}
 #endif
 
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {

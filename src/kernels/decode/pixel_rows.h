@@ -81,6 +81,8 @@ namespace neon {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                        uint8_t* pixels, uint8_t* pixels_next);
+// Ours, but libjpeg-turbo's for rows of full chroma into the 32-bit formats.
+void ycc_to_pixels_but_full_chroma(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }  // namespace neon
 #endif
 

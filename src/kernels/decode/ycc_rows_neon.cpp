@@ -33,8 +33,16 @@ struct Offsets {
   int16x8_t red, green, blue;
 };
 
-XJPEG_INLINE int16x4_t green_of(int16x4_t cb, int16x4_t cr) {
-  return vrshrn_n_s32(vmlal_n_s16(vmull_n_s16(cb, kCbToGreen), cr, kCrToGreen), kGreenBits);
+// The four factors, in one register that the multiplies take by lane.
+enum Factor { kGreenOfCb, kGreenOfCr, kRedOfCr, kBlueOfCb };
+alignas(8) constexpr int16_t kFactors[] = {kCbToGreen, kCrToGreen, kCrToRedFraction,
+                                           kCbToBlueFraction};
+
+XJPEG_INLINE int16x4_t factors() { return vld1_s16(kFactors); }
+
+XJPEG_INLINE int16x4_t green_of(int16x4_t cb, int16x4_t cr, int16x4_t k) {
+  return vrshrn_n_s32(vmlal_lane_s16(vmull_lane_s16(cb, k, kGreenOfCb), cr, k, kGreenOfCr),
+                      kGreenBits);
 }
 
 // Eight chroma samples less 128, from the lower or the upper half of sixteen.
@@ -52,10 +60,11 @@ XJPEG_INLINE int16x8_t centred_high(uint8x16_t samples) {
 }
 
 XJPEG_INLINE Offsets weigh(int16x8_t cb, int16x8_t cr) {
-  return {vaddq_s16(cr, vqrdmulhq_n_s16(cr, kCrToRedFraction)),
-          vcombine_s16(green_of(vget_low_s16(cb), vget_low_s16(cr)),
-                       green_of(vget_high_s16(cb), vget_high_s16(cr))),
-          vaddq_s16(cb, vqrdmulhq_n_s16(cb, kCbToBlueFraction))};
+  const int16x4_t k = factors();
+  return {vaddq_s16(cr, vqrdmulhq_lane_s16(cr, k, kRedOfCr)),
+          vcombine_s16(green_of(vget_low_s16(cb), vget_low_s16(cr), k),
+                       green_of(vget_high_s16(cb), vget_high_s16(cr), k)),
+          vaddq_s16(cb, vqrdmulhq_lane_s16(cb, k, kBlueOfCb))};
 }
 
 // The top bits of each channel, red highest, in 16-bit words.
@@ -135,13 +144,16 @@ struct Split {
   XJPEG_INLINE uint8x16_t apply(uint8x16_t y) const { return vqsubq_u8(vqaddq_u8(y, gain), loss); }
 };
 
-// Sixteen offsets, each for two pixels: `halves[0]` for pixels 0 to 15, `halves[1]` for 16 to 31.
-XJPEG_INLINE void spread(int16x8_t low, int16x8_t high, Split* halves) {
-  const uint8x16_t gain = narrow(low, high);
-  const uint8x16_t loss = narrow(vnegq_s16(low), vnegq_s16(high));
-  const uint8x16x2_t gains = vzipq_u8(gain, gain), losses = vzipq_u8(loss, loss);
-  halves[0] = {gains.val[0], losses.val[0]};
-  halves[1] = {gains.val[1], losses.val[1]};
+// Eight offsets, each for two pixels: a 16-bit lane with the offset, clamped to 0..255, in both
+// bytes. Offsets lie within 16 bits, so the saturating shift clamps them.
+XJPEG_INLINE uint8x16_t doubled(int16x8_t offsets) {
+  constexpr int kByte = 8;
+  const uint16x8_t high = vqshluq_n_s16(offsets, kByte);
+  return vreinterpretq_u8_u16(vsriq_n_u16(high, high, kByte));
+}
+
+XJPEG_INLINE Split split(int16x8_t offsets) {
+  return {doubled(offsets), doubled(vnegq_s16(offsets))};
 }
 
 // A step of 32 pixels, in which each two share a chroma pair. At 4:2:0 the two rows of a pair
@@ -150,14 +162,17 @@ struct HalfChroma {
   static constexpr int kShift = 1;
   static constexpr int kPixels = 2 * kVector;
 
-  Split red[2], green[2], blue[2];
+  Split red[2], green[2], blue[2];  // for pixels 0 to 15 and 16 to 31
 
   XJPEG_INLINE static HalfChroma at(const uint8_t* cb, const uint8_t* cr) {
     const FullChroma each = FullChroma::at(cb, cr);
+    int half = 0;
     HalfChroma step;
-    spread(each.low.red, each.high.red, step.red);
-    spread(each.low.green, each.high.green, step.green);
-    spread(each.low.blue, each.high.blue, step.blue);
+    for (const Offsets& offsets : {each.low, each.high}) {
+      step.red[half] = split(offsets.red);
+      step.green[half] = split(offsets.green);
+      step.blue[half++] = split(offsets.blue);
+    }
     return step;
   }
 
