@@ -71,10 +71,10 @@ inline constexpr bool kCornerIdctPays = false;
 // instructions. Counted under qemu, in M instructions of the conversion, on the 5184x3456 4:2:0
 // photo decoded to RGBA and on 2048x1536 cuts of it at 4:2:2 q95 and 4:4:4 q98, libjpeg-turbo's
 // then ours; to RGB565, which libjpeg-turbo's kernels do not write, our plain loop then ours:
-//   arm64: 4:2:0 43.18, 28.67 (the decode 259.72, 245.04); 4:2:2 9.29, 8.42; 4:4:4 9.50, 9.29;
-//          RGB565 4:2:2 14.22, 10.00; 4:4:4 18.22, 11.65.
-//   armv7: 4:2:0 43.75, 36.79 (the decode 282.54, 275.45); 4:2:2 8.90, 8.90; 4:4:4 10.89, 11.84;
-//          RGB565 4:2:2 19.06, 10.96; 4:4:4 23.35, 12.64.
+//   arm64: 4:2:0 43.18, 29.22 (the decode 259.72, 245.58); 4:2:2 9.29, 8.44; 4:4:4 9.50, 9.30;
+//          RGB565 4:2:2 14.22, 10.02; 4:4:4 18.22, 11.67.
+//   armv7: 4:2:0 43.75, 32.85 (the decode 282.54, 271.48); 4:2:2 8.90, 8.82; 4:4:4 10.89, 11.84;
+//          RGB565 4:2:2 19.06, 11.28; 4:4:4 23.35, 13.23.
 // So armv7 keeps libjpeg-turbo's for 32-bit rows of full chroma.
 #if defined(__aarch64__)
 inline constexpr DecodeKernels::YccToPixels* kNeonYccToPixels = neon::ycc_to_pixels;

@@ -127,11 +127,14 @@ struct FullChroma {
     return narrow(add_half(vget_low_u8(y), low), add_half(vget_high_u8(y), high));
   }
 
-  template <PixelFormat Format>
-  XJPEG_INLINE void write(const uint8_t* y, uint8_t* out) const {
-    const uint8x16_t luma = vld1q_u8(y);
-    store<Format>(out, add(luma, low.red, high.red), add(luma, low.green, high.green),
-                  add(luma, low.blue, high.blue));
+  // Rows `y[i]` into `out[i]`.
+  template <PixelFormat Format, int Rows>
+  XJPEG_INLINE void write(const uint8_t* const* y, uint8_t* const* out) const {
+    for (int i = 0; i < Rows; ++i) {
+      const uint8x16_t luma = vld1q_u8(y[i]);
+      store<Format>(out[i], add(luma, low.red, high.red), add(luma, low.green, high.green),
+                    add(luma, low.blue, high.blue));
+    }
   }
 };
 
@@ -157,31 +160,30 @@ XJPEG_INLINE Split split(int16x8_t offsets) {
 }
 
 // A step of 32 pixels, in which each two share a chroma pair. At 4:2:0 the two rows of a pair
-// share the step too, so that its offsets cost a pixel a quarter of what they do at 4:4:4.
+// share the step too, so that its offsets cost a pixel a quarter of what they do at 4:4:4. Each
+// half is split as the rows take it: gcc then keeps armv7's loop in its 16 registers.
 struct HalfChroma {
   static constexpr int kShift = 1;
   static constexpr int kPixels = 2 * kVector;
 
-  Split red[2], green[2], blue[2];  // for pixels 0 to 15 and 16 to 31
+  FullChroma each;  // the offsets of pixels 0 to 15 and of 16 to 31
 
   XJPEG_INLINE static HalfChroma at(const uint8_t* cb, const uint8_t* cr) {
-    const FullChroma each = FullChroma::at(cb, cr);
-    int half = 0;
-    HalfChroma step;
-    for (const Offsets& offsets : {each.low, each.high}) {
-      step.red[half] = split(offsets.red);
-      step.green[half] = split(offsets.green);
-      step.blue[half++] = split(offsets.blue);
-    }
-    return step;
+    return {FullChroma::at(cb, cr)};
   }
 
-  template <PixelFormat Format>
-  XJPEG_INLINE void write(const uint8_t* y, uint8_t* out) const {
+  template <PixelFormat Format, int Rows>
+  XJPEG_INLINE void write(const uint8_t* const* y, uint8_t* const* out) const {
+    constexpr int kHalfBytes = RgbPixel<Format>::kBytes * kVector;
     for (int half = 0; half < 2; ++half) {
-      const uint8x16_t luma = vld1q_u8(y + kVector * half);
-      store<Format>(out + RgbPixel<Format>::kBytes * kVector * half, red[half].apply(luma),
-                    green[half].apply(luma), blue[half].apply(luma));
+      const Offsets& offsets = half ? each.high : each.low;
+      const Split red = split(offsets.red), green = split(offsets.green);
+      const Split blue = split(offsets.blue);
+      for (int i = 0; i < Rows; ++i) {
+        const uint8x16_t luma = vld1q_u8(y[i] + kVector * half);
+        store<Format>(out[i] + kHalfBytes * half, red.apply(luma), green.apply(luma),
+                      blue.apply(luma));
+      }
     }
   }
 };
@@ -211,23 +213,26 @@ void convert(const YccRow& row, const uint8_t* const* luma_rows, uint8_t* const*
     }
     done = 1;
   }
-  const auto step_at = [&](int x) {
-    return Step::at(cb + (x >> Step::kShift), cr + (x >> Step::kShift));
+  // The step whose pixels start `done` pixels into the rows, into `to[i]`.
+  const auto write_step = [&](uint8_t* const* to) {
+    const int x = first + done;
+    const uint8_t* y[Rows];
+    for (int i = 0; i < Rows; ++i) y[i] = luma[i] + x;
+    const Step step = Step::at(cb + (x >> Step::kShift), cr + (x >> Step::kShift));
+    step.template write<Format, Rows>(y, to);
   };
   for (; done + Step::kPixels <= width; done += Step::kPixels) {
-    const int x = first + done;
-    const Step step = step_at(x);
-    for (int i = 0; i < Rows; ++i) {
-      step.template write<Format>(luma[i] + x, out[i] + kBytes * done);
-    }
+    uint8_t* to[Rows];
+    for (int i = 0; i < Rows; ++i) to[i] = out[i] + kBytes * done;
+    write_step(to);
   }
   if (done == width) return;
-  const int x = first + done;
-  const Step step = step_at(x);
+  uint8_t last[Rows][kBytes * Step::kPixels];
+  uint8_t* to[Rows];
+  for (int i = 0; i < Rows; ++i) to[i] = last[i];
+  write_step(to);
   for (int i = 0; i < Rows; ++i) {
-    uint8_t last[kBytes * Step::kPixels];
-    step.template write<Format>(luma[i] + x, last);
-    std::memcpy(out[i] + kBytes * done, last, kBytes * (width - done));
+    std::memcpy(out[i] + kBytes * done, last[i], kBytes * (width - done));
   }
 }
 
