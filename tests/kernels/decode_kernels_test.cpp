@@ -1,6 +1,7 @@
 // libjpeg-turbo's decoding kernels against their portable twins.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -168,6 +169,29 @@ GuardedBuffer sample_row(int width, uint32_t seed) {
   return GuardedBuffer(make_noise(round_up(width, 16) + kSampleRowSlack, seed));
 }
 
+// Every width of 1 to 70, which takes each kernel through all its remainders, and a long one.
+constexpr int kRowWidths = 71;
+int row_width(int index, Random& random) {
+  return index < kRowWidths - 1 ? index + 1 : random.between(2000, 3000);
+}
+
+constexpr std::array kRgbFormats = {XJPEG_RGBA8888, XJPEG_BGRA8888, XJPEG_ARGB8888, XJPEG_RGB565};
+
+// The rows of a case: `first` columns before the wanted ones, and the chroma of their sampling.
+struct RowCase {
+  GuardedBuffer y, y_next, cb, cr;
+  YccRow row;
+
+  RowCase(Random& random, int first, int width, int shift)
+      : y(sample_row(first + width, random.next())),
+        y_next(sample_row(first + width, random.next())),
+        cb(sample_row((first + width + shift) >> shift, random.next())),
+        cr(sample_row((first + width + shift) >> shift, random.next())),
+        row{y.data(), cb.data(), cr.data(), first, width, shift} {}
+};
+
+// Our NEON kernels are held to libjpeg-turbo's, which write the 32-bit formats (and hand RGB565
+// to the portable loop), and those to the portable loop.
 TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
   using Convert = decltype(ycc_to_pixels);
   const auto pairs = twins<Convert>({
@@ -177,34 +201,36 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
 #ifdef XJPEG_KERNELS_X86
       {"AVX2", avx2::ycc_to_pixels, portable::ycc_to_pixels, has_avx2()},
       {"SSE2", sse2::ycc_to_pixels, portable::ycc_to_pixels},
+#elif defined(XJPEG_KERNELS_NEON)
+      {"ours", neon::ycc_to_pixels, neon_turbo::ycc_to_pixels},
+      {"ours but full chroma", neon::ycc_to_pixels_but_full_chroma, neon_turbo::ycc_to_pixels},
+      {"libjpeg-turbo's", neon_turbo::ycc_to_pixels, portable::ycc_to_pixels},
 #endif
   });
   XJPEG_SKIP_WITHOUT_TWINS(pairs);
   Random random;
-  for (int trial = 0; trial < 600; ++trial) {
-    const PixelFormat format =
-        std::array{XJPEG_RGBA8888, XJPEG_BGRA8888, XJPEG_ARGB8888}[trial % 3];
-    const int shift = trial / 3 % 2;
-    const int first = trial % 4 ? random.between(0, 70) : 0;
-    const int width = random.between(1, 200);
-    const int chroma_width = (first + width + shift) >> shift;
-    const GuardedBuffer y = sample_row(first + width, random.next());
-    const GuardedBuffer cb = sample_row(chroma_width, random.next());
-    const GuardedBuffer cr = sample_row(chroma_width, random.next());
-    const YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
-
-    const int misalignment = trial % 5 == 0;
-    for (const auto& pair : pairs) {
-      const GuardedBuffer got(4 * width + misalignment), want(got.size());
-      pair.vector(format, row, got.data());
-      pair.twin(format, row, want.data());
-      ASSERT_EQ(got.bytes(), want.bytes()) << pair.name << ' ' << trial;
+  for (const PixelFormat format : kRgbFormats) {
+    for (int shift : {0, 1}) {
+      for (int index = 0; index < kRowWidths; ++index) {
+        const int first = index % 4 ? random.between(0, 70) : 0;
+        const int width = row_width(index, random);
+        const RowCase rows(random, first, width, shift);
+        const int misalignment = index % 5 == 0;
+        const size_t bytes = static_cast<size_t>(rgb_pixel_bytes(format)) * width;
+        for (const auto& pair : pairs) {
+          const GuardedBuffer got(bytes + misalignment), want(got.size());
+          pair.vector(format, rows.row, got.data());
+          pair.twin(format, rows.row, want.data());
+          ASSERT_EQ(got.bytes(), want.bytes()) << pair.name << ", format " << format << ", shift "
+                                               << shift << ", columns " << first << " + " << width;
+        }
+      }
     }
   }
 }
 
 // Two rows that share their chroma, in one call, are the two rows of the portable loop: by the
-// decoder's entry, for every format, and by each set's kernel, at 4:2:0 into 32-bit pixels.
+// decoder's entry, and by each set's kernel, for every format and both horizontal samplings.
 TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
   using ConvertPair = decltype(ycc_to_pixel_pair);
   const auto two_rows = [](PixelFormat format, const YccRow& row, const uint8_t* y_next,
@@ -220,32 +246,30 @@ TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
       {"AVX2", avx2::ycc_to_pixel_pair, two_rows, has_avx2()},
       {"SSE2", sse2::ycc_to_pixel_pair, two_rows},
 #elif defined(XJPEG_KERNELS_NEON)
-      {"NEON", neon::ycc_to_pixel_pair, two_rows},
+      {"ours", neon::ycc_to_pixel_pair, neon_turbo::ycc_to_pixel_pair},
+      {"libjpeg-turbo's", neon_turbo::ycc_to_pixel_pair, two_rows},
 #endif
   });
   Random random;
-  for (int trial = 0; trial < 400; ++trial) {
-    const PixelFormat format =
-        std::array{XJPEG_RGBA8888, XJPEG_BGRA8888, XJPEG_ARGB8888, XJPEG_RGB565}[trial % 4];
-    const int shift = trial / 4 % 2;
-    const int first = trial % 3 ? random.between(0, 70) : 0;
-    const int width = random.between(1, 200);
-    const int chroma_width = (first + width + shift) >> shift;
-    const GuardedBuffer y = sample_row(first + width, random.next());
-    const GuardedBuffer y_next = sample_row(first + width, random.next());
-    const GuardedBuffer cb = sample_row(chroma_width, random.next());
-    const GuardedBuffer cr = sample_row(chroma_width, random.next());
-    const YccRow row{y.data(), cb.data(), cr.data(), first, width, shift};
-
-    const size_t bytes = static_cast<size_t>(rgb_pixel_bytes(format)) * width;
-    for (const auto& pair : pairs) {
-      const bool kernel_takes = rgb_pixel_bytes(format) == 4 && shift == 1;
-      if (pair.vector != ycc_to_pixel_pair && !kernel_takes) continue;
-      const GuardedBuffer got(bytes), got_next(bytes), want(bytes), want_next(bytes);
-      pair.vector(format, row, y_next.data(), got.data(), got_next.data());
-      pair.twin(format, row, y_next.data(), want.data(), want_next.data());
-      ASSERT_EQ(got.bytes(), want.bytes()) << pair.name << ' ' << trial;
-      ASSERT_EQ(got_next.bytes(), want_next.bytes()) << pair.name << ' ' << trial;
+  for (const PixelFormat format : kRgbFormats) {
+    for (int shift : {0, 1}) {
+      for (int index = 0; index < kRowWidths; ++index) {
+        const int first = index % 3 ? random.between(0, 70) : 0;
+        const int width = row_width(index, random);
+        const RowCase rows(random, first, width, shift);
+        const size_t bytes = static_cast<size_t>(rgb_pixel_bytes(format)) * width;
+        for (const auto& pair : pairs) {
+          const GuardedBuffer got(bytes), got_next(bytes), want(bytes), want_next(bytes);
+          pair.vector(format, rows.row, rows.y_next.data(), got.data(), got_next.data());
+          pair.twin(format, rows.row, rows.y_next.data(), want.data(), want_next.data());
+          const auto where = [&] {
+            return ::testing::Message() << pair.name << ", format " << format << ", shift " << shift
+                                        << ", columns " << first << " + " << width;
+          };
+          ASSERT_EQ(got.bytes(), want.bytes()) << where();
+          ASSERT_EQ(got_next.bytes(), want_next.bytes()) << where();
+        }
+      }
     }
   }
 }
@@ -266,7 +290,12 @@ TEST(DecodeKernels, EveryChromaPairFollowsTheJfifEquations) {
           want.push_back(std::clamp(y[x] + offset, 0, 255));
         }
       }
-      for (auto convert : {ycc_to_pixels, portable::ycc_to_pixels}) {
+#ifdef XJPEG_KERNELS_NEON
+      const auto converters = {ycc_to_pixels, portable::ycc_to_pixels, neon::ycc_to_pixels};
+#else
+      const auto converters = {ycc_to_pixels, portable::ycc_to_pixels};
+#endif
+      for (auto convert : converters) {
         Bytes got(want.size());
         convert(XJPEG_RGBA8888, {y, cb, cr, 0, 512, shift}, got.data());
         ASSERT_EQ(got, want) << "Cb " << blue << ", shift " << shift;

@@ -175,15 +175,25 @@ void store_ycc(JpegInfo& ji, PixelFormat format, const YccRow& row) {
   store_planes<1>(ji.output.store, format, row);
 }
 
+// A pair goes to the picture, or to the band of a turned picture, in one call where both rows fit.
 void store_ycc_pair(JpegInfo& ji, PixelFormat format, const YccRow& row, const uint8_t* y_next) {
   PixelStore& store = ji.output.store;
-  if (is_rgb(format) && ji.geometry.rotation == XJPEG_ROTATE_0 &&
-      store.next_row + 2 <= store.size.height) {
+  const bool turned = ji.geometry.rotation != XJPEG_ROTATE_0;
+  const int band_rows = band_capacity(ji.geometry);
+  if (is_rgb(format) && store.next_row + 2 <= store.size.height &&
+      (!turned || store.band_rows + 2 <= band_rows)) {
     ji.output.rows_written += 2;
     const int first = store.next_row;
     store.next_row += 2;
-    return ycc_to_pixel_pair(format, row, y_next, store.planes[0].row(first),
-                             store.planes[0].row(first + 1));
+    if (!turned) {
+      return ycc_to_pixel_pair(format, row, y_next, store.planes[0].row(first),
+                               store.planes[0].row(first + 1));
+    }
+    ycc_to_pixel_pair(format, row, y_next, band_row(store, store.band_rows),
+                      band_row(store, store.band_rows + 1));
+    store.band_rows += 2;
+    if (store.band_rows == band_rows) flush_store(ji);
+    return;
   }
   store_ycc(ji, format, row);
   YccRow next = row;

@@ -10,9 +10,9 @@
 namespace xjpeg {
 
 struct DecodeKernels {
-  // Converts a row to one of the 32-bit formats.
+  // Converts a row to an RGB format.
   using YccToPixels = void(PixelFormat format, const YccRow& row, uint8_t* pixels);
-  // Converts two rows of 4:2:0 into a 32-bit format, as ycc_to_pixel_pair() takes them.
+  // Converts two rows that share their chroma, as ycc_to_pixel_pair() takes them.
   using YccPairToPixels = void(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                                uint8_t* pixels, uint8_t* pixels_next);
 
@@ -67,10 +67,25 @@ inline constexpr bool kCornerIdctPays = true;
 inline constexpr bool kCornerIdctPays = false;
 #endif
 
+// Colour: our kernels convert rows in place of libjpeg-turbo's wherever they cost fewer
+// instructions. Counted under qemu, in M instructions of the conversion, on the 5184x3456 4:2:0
+// photo decoded to RGBA and on 2048x1536 cuts of it at 4:2:2 q95 and 4:4:4 q98, libjpeg-turbo's
+// then ours; to RGB565, which libjpeg-turbo's kernels do not write, our plain loop then ours:
+//   arm64: 4:2:0 43.18, 29.22 (the decode 259.72, 245.58); 4:2:2 9.29, 8.44; 4:4:4 9.50, 9.30;
+//          RGB565 4:2:2 14.22, 10.02; 4:4:4 18.22, 11.67.
+//   armv7: 4:2:0 43.75, 32.85 (the decode 282.54, 271.48); 4:2:2 8.90, 8.82; 4:4:4 10.89, 11.84;
+//          RGB565 4:2:2 19.06, 11.28; 4:4:4 23.35, 13.23.
+// So armv7 keeps libjpeg-turbo's for 32-bit rows of full chroma.
+#if defined(__aarch64__)
+inline constexpr DecodeKernels::YccToPixels* kNeonYccToPixels = neon::ycc_to_pixels;
+#else
+inline constexpr DecodeKernels::YccToPixels* kNeonYccToPixels = neon::ycc_to_pixels_but_full_chroma;
+#endif
+
 inline constexpr DecodeKernels kNeonDecodeKernels = {
     .accurate = jsimd_idct_islow_neon,
     .corner_or_accurate = kCornerIdctPays ? neon::corner_or_accurate : jsimd_idct_islow_neon,
-    .ycc_to_pixels = neon::ycc_to_pixels,
+    .ycc_to_pixels = kNeonYccToPixels,
     .ycc_to_pixel_pair = neon::ycc_to_pixel_pair,
 };
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <type_traits>
 
 #include "kernels/cpu.h"
 #include "kernels/decode/kernel_set.h"
@@ -11,23 +10,6 @@
 
 namespace xjpeg {
 namespace {
-
-template <PixelFormat Format>
-using FormatConstant = std::integral_constant<PixelFormat, Format>;
-
-template <class Visit>
-void with_format(PixelFormat format, Visit visit) {
-  switch (format) {
-    case XJPEG_RGBA8888:
-      return visit(FormatConstant<XJPEG_RGBA8888>{});
-    case XJPEG_BGRA8888:
-      return visit(FormatConstant<XJPEG_BGRA8888>{});
-    case XJPEG_ARGB8888:
-      return visit(FormatConstant<XJPEG_ARGB8888>{});
-    default:
-      return visit(FormatConstant<XJPEG_RGB565>{});
-  }
-}
 
 template <class Pixel>
 XJPEG_INLINE void pack_rgb(const uint8_t* __restrict r, const uint8_t* __restrict g,
@@ -65,6 +47,16 @@ void convert_row(const YccRow& row, uint8_t* out) {
     convert.template operator()<2>((end - x) / 2);
   }
   convert.template operator()<1>(end - x);
+}
+
+// A pair of rows that share their chroma, as two calls of `Convert`.
+template <auto Convert>
+void as_two_rows(PixelFormat format, const YccRow& row, const uint8_t* y_next, uint8_t* pixels,
+                 uint8_t* pixels_next) {
+  Convert(format, row, pixels);
+  YccRow next = row;
+  next.y = y_next;
+  Convert(format, next, pixels_next);
 }
 
 #ifndef XJPEG_PORTABLE_KERNELS
@@ -135,62 +127,81 @@ void convert_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels,
   kernels.full(count, planes, 0, out, 1);
 }
 
+// libjpeg-turbo's kernels write only the 32-bit formats; our loop writes RGB565.
+template <TurboKernels (*Kernels)(PixelFormat)>
+void row_with_turbo(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  if (rgb_pixel_bytes(format) != 4) return portable::ycc_to_pixels(format, row, pixels);
+  convert_with_turbo<Kernels>(format, row, pixels);
+}
+
+// Its pair kernel takes 4:2:0 only; other pairs are two rows.
+template <TurboKernels (*Kernels)(PixelFormat)>
+void pair_with_turbo(PixelFormat format, const YccRow& row, const uint8_t* y_next, uint8_t* pixels,
+                     uint8_t* pixels_next) {
+  if (rgb_pixel_bytes(format) == 4 && row.chroma_shift) {
+    return convert_with_turbo<Kernels>(format, row, pixels, y_next, pixels_next);
+  }
+  as_two_rows<row_with_turbo<Kernels>>(format, row, y_next, pixels, pixels_next);
+}
+
 #endif
 
 }  // namespace
 
 void portable::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
-  with_format(format, [&](auto known) { convert_row<RgbPixel<known()>>(row, pixels); });
+  with_rgb_format(format, [&](auto known) { convert_row<RgbPixel<known()>>(row, pixels); });
 }
 
 #if defined(XJPEG_KERNELS_X86)
 void sse2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
-  convert_with_turbo<sse2_kernels>(format, row, pixels);
+  row_with_turbo<sse2_kernels>(format, row, pixels);
 }
 
 void sse2::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                              uint8_t* pixels, uint8_t* pixels_next) {
-  convert_with_turbo<sse2_kernels>(format, row, pixels, y_next, pixels_next);
+  pair_with_turbo<sse2_kernels>(format, row, y_next, pixels, pixels_next);
 }
 
 void avx2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
-  convert_with_turbo<avx2_kernels>(format, row, pixels);
+  row_with_turbo<avx2_kernels>(format, row, pixels);
 }
 
 void avx2::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                              uint8_t* pixels, uint8_t* pixels_next) {
-  convert_with_turbo<avx2_kernels>(format, row, pixels, y_next, pixels_next);
+  pair_with_turbo<avx2_kernels>(format, row, y_next, pixels, pixels_next);
 }
 #elif defined(XJPEG_KERNELS_NEON)
-void neon::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
-  convert_with_turbo<neon_kernels>(format, row, pixels);
+void neon_turbo::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  row_with_turbo<neon_kernels>(format, row, pixels);
 }
 
-void neon::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
-                             uint8_t* pixels, uint8_t* pixels_next) {
-  convert_with_turbo<neon_kernels>(format, row, pixels, y_next, pixels_next);
+void neon_turbo::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                                   uint8_t* pixels, uint8_t* pixels_next) {
+  pair_with_turbo<neon_kernels>(format, row, y_next, pixels, pixels_next);
+}
+
+void neon::ycc_to_pixels_but_full_chroma(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+  if (row.chroma_shift || rgb_pixel_bytes(format) != 4) {
+    return neon::ycc_to_pixels(format, row, pixels);
+  }
+  neon_turbo::ycc_to_pixels(format, row, pixels);
 }
 #endif
 
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
-  if (rgb_pixel_bytes(format) != 4) return portable::ycc_to_pixels(format, row, pixels);
   kDecodeKernels.ycc_to_pixels(format, row, pixels);
 }
 
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                        uint8_t* pixels, uint8_t* pixels_next) {
-  if (present(kDecodeKernels.ycc_to_pixel_pair) && rgb_pixel_bytes(format) == 4 &&
-      row.chroma_shift) {
+  if (present(kDecodeKernels.ycc_to_pixel_pair)) {
     return kDecodeKernels.ycc_to_pixel_pair(format, row, y_next, pixels, pixels_next);
   }
-  ycc_to_pixels(format, row, pixels);
-  YccRow next = row;
-  next.y = y_next;
-  ycc_to_pixels(format, next, pixels_next);
+  as_two_rows<ycc_to_pixels>(format, row, y_next, pixels, pixels_next);
 }
 
 void rgb_to_pixels(PixelFormat format, const RgbRow& row, uint8_t* pixels) {
-  with_format(format, [&](auto known) {
+  with_rgb_format(format, [&](auto known) {
     vectorized<pack_rgb<RgbPixel<known()>>>(row.r, row.g, row.b, pixels, row.width);
   });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "kernels/cpu.h"
 #include "xjpeg/pixel_format.h"
@@ -41,6 +42,21 @@ namespace portable {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }
 
+// Calls `visit` with `format` as a constant: one of the 32-bit formats, or else RGB565.
+template <class Visit>
+void with_rgb_format(PixelFormat format, Visit visit) {
+  switch (format) {
+    case XJPEG_RGBA8888:
+      return visit(std::integral_constant<PixelFormat, XJPEG_RGBA8888>{});
+    case XJPEG_BGRA8888:
+      return visit(std::integral_constant<PixelFormat, XJPEG_BGRA8888>{});
+    case XJPEG_ARGB8888:
+      return visit(std::integral_constant<PixelFormat, XJPEG_ARGB8888>{});
+    default:
+      return visit(std::integral_constant<PixelFormat, XJPEG_RGB565>{});
+  }
+}
+
 // The forms that the kernel sets hold, for 32-bit pixels only, and pairs at 4:2:0 only.
 #if defined(XJPEG_KERNELS_X86)
 namespace sse2 {
@@ -54,10 +70,19 @@ void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_n
                        uint8_t* pixels, uint8_t* pixels_next);
 }  // namespace avx2
 #elif defined(XJPEG_KERNELS_NEON)
+// libjpeg-turbo's.
+namespace neon_turbo {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next);
+}  // namespace neon_turbo
+// Ours (ycc_rows_neon.cpp), which take RGB565 too, and pairs at 4:4:4 too.
 namespace neon {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                        uint8_t* pixels, uint8_t* pixels_next);
+// Ours, but libjpeg-turbo's for rows of full chroma into the 32-bit formats.
+void ycc_to_pixels_but_full_chroma(PixelFormat format, const YccRow& row, uint8_t* pixels);
 }  // namespace neon
 #endif
 
