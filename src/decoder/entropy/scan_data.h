@@ -3,7 +3,9 @@
 
 #include <optional>
 
+#include "decoder/entropy/bit_reader.h"
 #include "decoder/state/jpeg_info.h"
+#include "platform/source_reader.h"
 
 namespace xjpeg {
 
@@ -19,8 +21,57 @@ void find_plain_end(JpegInfo& ji);
 // Empties the bit register.
 void drop_buffered_bits(EntropyState& entropy);
 
-// The state between two MCUs, as if nothing had been read ahead.
-EntropySnapshot take_snapshot(const JpegInfo& ji);
+inline constexpr uint8_t kEscape = 0xFF;  // begins a marker, unless a stuffed 0 follows
+
+inline const uint8_t* window_end(const SourceReader& reader) {
+  return reader.window + reader.index + reader.avail;
+}
+
+// The input offset of EntropyState::next.
+inline uint32_t input_offset(const JpegInfo& ji) {
+  return ji.reader->consumed - static_cast<uint32_t>(window_end(*ji.reader) - ji.entropy.next);
+}
+
+// The first `count` bits of the register, of which there are at most 8, as a byte.
+inline uint8_t snapshot_bits(BitBuffer bits, int count) {
+  return static_cast<uint8_t>((bits >> 1) >> (kRegisterBits - 1 - count));
+}
+
+// Whether a whole byte among the first `count` bits of the register is an escape, which a snapshot
+// must hand back to its stuffed place. Most snapshots have none, and then hand back every whole
+// byte at once, where a snapshot of every MCU took bytes back one at a time. 8 <= count <= the
+// register's width.
+inline bool holds_escape(BitBuffer bits, int count) {
+  constexpr BitBuffer kOnes = ~BitBuffer{0} / 0xFF;  // 0x01 in every byte
+  constexpr BitBuffer kHighBits = kOnes << 7;
+  const int whole_bits = count / 8 * 8;
+  // The whole bytes in the low places; the places above them, zero here, are 0xFF once inverted
+  // and so never look like an escape.
+  const BitBuffer inverted = ~((bits << (count - whole_bits)) >> (kRegisterBits - whole_bits));
+  return ((inverted - kOnes) & ~inverted & kHighBits) != 0;  // some inverted byte is zero
+}
+
+// Hands the whole bytes of the first `count` bits of the register back one at a time, from input
+// offset `position`, and leaves `count` below 8. Returns the offset of the oldest.
+uint32_t hand_back_escapes(const EntropyState& entropy, uint32_t position, int& count);
+
+// The state between two MCUs, as if nothing had been read ahead. Inline, since the pre-pass takes
+// one after every MCU.
+inline EntropySnapshot take_snapshot(const JpegInfo& ji) {
+  const EntropyState& entropy = ji.entropy;
+  uint32_t position = entropy.stopped() ? entropy.data_end : input_offset(ji);
+  int count = entropy.bits.bit_count - entropy.padding;
+  if (count >= 8) [[likely]] {
+    if (!holds_escape(entropy.bits.bit_buffer, count)) [[likely]] {
+      position -= count / 8;
+      count %= 8;
+    } else {
+      position = hand_back_escapes(entropy, position, count);
+    }
+  }
+  return {position, entropy.progress, snapshot_bits(entropy.bits.bit_buffer, count),
+          static_cast<uint8_t>(count)};
+}
 
 // Goes on from a snapshot. If the input cannot go there, every MCU fails and `input_failed` is set.
 void restore_snapshot(JpegInfo& ji, const EntropySnapshot& snapshot);
