@@ -46,7 +46,7 @@ bool read_escaped(JpegInfo& ji, uint32_t start) {
 
 }  // namespace
 
-std::optional<uint8_t> next_data_byte(JpegInfo& ji) {
+std::optional<uint8_t> read_data_byte(JpegInfo& ji) {
   if (ji.entropy.stopped()) return {};
   if (!has_byte(ji)) {
     ji.entropy.data_end = input_offset(ji);

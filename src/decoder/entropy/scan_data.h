@@ -9,9 +9,6 @@
 
 namespace xjpeg {
 
-// The next byte of data, or nothing once a marker or the end of the input has stopped it.
-std::optional<uint8_t> next_data_byte(JpegInfo& ji);
-
 // Passes over data until it stops.
 void pass_over_data(JpegInfo& ji);
 
@@ -49,6 +46,29 @@ inline bool holds_escape(BitBuffer bits, int count) {
   // and so never look like an escape.
   const BitBuffer inverted = ~((bits << (count - whole_bits)) >> (kRegisterBits - whole_bits));
   return ((inverted - kOnes) & ~inverted & kHighBits) != 0;  // some inverted byte is zero
+}
+
+// The next byte of data, or nothing once a marker or the end of the input has stopped it.
+std::optional<uint8_t> read_data_byte(JpegInfo& ji);
+
+// read_data_byte(), inline for a plain byte or a stuffed pair inside the window. Dense data has an
+// escape every few dozen bytes, and each costs a refill byte by byte.
+inline std::optional<uint8_t> next_data_byte(JpegInfo& ji) {
+  EntropyState& entropy = ji.entropy;
+  const uint8_t* const next = entropy.next;
+  if (entropy.stopped() || window_end(*ji.reader) - next < 2) [[unlikely]]
+    return read_data_byte(ji);
+  if (next[0] != kEscape) [[likely]] {
+    entropy.next = next + 1;
+    return next[0];
+  }
+  if (next[1] != 0) return read_data_byte(ji);
+  // As read_data_byte() leaves it: the stuffed byte's offset noted, and the data not stopped.
+  const uint32_t escape_at = input_offset(ji);
+  entropy.data_end = escape_at;
+  entropy.stuffed_at[entropy.stuffed_count++ % entropy.stuffed_at.size()] = escape_at;
+  entropy.next = next + 2;
+  return kEscape;
 }
 
 // Hands the whole bytes of the first `count` bits of the register back one at a time, from input
