@@ -75,9 +75,16 @@ inline std::optional<uint8_t> next_data_byte(JpegInfo& ji) {
 // offset `position`, and leaves `count` below 8. Returns the offset of the oldest.
 uint32_t hand_back_escapes(const EntropyState& entropy, uint32_t position, int& count);
 
-// The state between two MCUs, as if nothing had been read ahead. Inline, since the pre-pass takes
-// one after every MCU.
-inline EntropySnapshot take_snapshot(const JpegInfo& ji) {
+// Where the reader stands in the data between two MCUs, as if nothing had been read ahead: the
+// place of an EntropySnapshot.
+struct DataPlace {
+  uint32_t position;
+  uint8_t bit_buffer;
+  uint8_t bit_count;
+};
+
+// Inline, since the pre-pass takes one after every MCU.
+inline DataPlace place_in_data(const JpegInfo& ji) {
   const EntropyState& entropy = ji.entropy;
   uint32_t position = entropy.stopped() ? entropy.data_end : input_offset(ji);
   int count = entropy.bits.bit_count - entropy.padding;
@@ -89,8 +96,13 @@ inline EntropySnapshot take_snapshot(const JpegInfo& ji) {
       position = hand_back_escapes(entropy, position, count);
     }
   }
-  return {position, entropy.progress, snapshot_bits(entropy.bits.bit_buffer, count),
-          static_cast<uint8_t>(count)};
+  return {position, snapshot_bits(entropy.bits.bit_buffer, count), static_cast<uint8_t>(count)};
+}
+
+// The state between two MCUs, as if nothing had been read ahead.
+inline EntropySnapshot take_snapshot(const JpegInfo& ji) {
+  const DataPlace place = place_in_data(ji);
+  return {place.position, ji.entropy.progress, place.bit_buffer, place.bit_count};
 }
 
 // Goes on from a snapshot. If the input cannot go there, every MCU fails and `input_failed` is set.
