@@ -17,7 +17,9 @@
 namespace xjpeg::testing {
 namespace {
 
-constexpr int kMaxAcSize = 10;
+// Past the 10 bits that the AC values of 8-bit samples take, so that the skip entries reach their
+// bound.
+constexpr int kMaxAcSize = 12;
 constexpr uint8_t kEndOfBlock = 0x00, kZeroRun = 0xF0;
 
 // A prefix code of random shape over random symbols, EOB and ZRL among them. Each leaf of a random
@@ -167,9 +169,9 @@ void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
 }
 
 // The head that a reduced transform keeps, then the rest passed over.
-template <int kHead>
+template <int kHead, bool kEveryOther = BitReader::kRefillsEveryOther>
 void head_then_skip(BitReader& reader, const DerivedTbl& table, Block* block) {
-  skip_ac(reader, table, decode_ac(reader, table, 1, kHead, block));
+  skip_ac<kEveryOther>(reader, table, decode_ac(reader, table, 1, kHead, block));
 }
 
 // A way keeps the coefficients whose codes begin at zig-zag positions up to `last_kept`.
@@ -185,11 +187,12 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
       {"pairs of codes", in_pairs, kBlockSize - 1},
       {"a head of 18, then skipped", head_then_skip<18>, 18},
       {"a head of 5, then skipped", head_then_skip<5>, 5},
-      {"all skipped", head_then_skip<0>, 0},
+      {"all skipped", head_then_skip<0, false>, 0},
   };
   // A 32-bit register holds one code at a time, and refills for each.
   if constexpr (BitReader::kWide) {
     ways.push_back({"a refill per two codes", one_refill_per<BitReader::kWide>, kBlockSize - 1});
+    ways.push_back({"all skipped, a refill per two look-ups", head_then_skip<0, true>, 0});
   }
   Random random(24);
   int tables = 0;
@@ -221,6 +224,25 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
     }
   }
   EXPECT_GE(tables, 40);
+}
+
+// A wide register refills before every other skip look-up, and so holds two entries and a look only
+// while no entry takes more bits than a look-up resolves. Plain test data would not show a wider
+// one: the bits past the register's count are still the data's, except after a stuffed byte.
+TEST(AcDecoders, NoSkipEntryTakesMoreBitsThanALookUpResolves) {
+  Random random(31);
+  int at_bound = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    DerivedTbl derived;
+    ASSERT_TRUE(
+        derive_table(random_table(random), false, false, {.pairs = false, .skip = true}, derived));
+    for (const SkipEntry entry : derived.ac_skip) {
+      const int bits = entry & kBitCountMask;
+      ASSERT_LE(bits, BitReader::kMaxResolvedBits) << "trial " << trial;
+      at_bound += bits == BitReader::kMaxResolvedBits;
+    }
+  }
+  EXPECT_GT(at_bound, 0);
 }
 
 }  // namespace

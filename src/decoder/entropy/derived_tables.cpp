@@ -75,12 +75,15 @@ void derive_long_codes(const HuffTbl& table, DerivedTbl& derived) {
 }
 
 // Fills the skip entries of all strings of `width` bits. Those of n < width bits are at
-// shorter[2^n].
+// shorter[2^n]. An entry takes at most as many bits as a look-up resolves, so that a wide register
+// holds two entries after a refill: at most kMaxResolvedBits - kSkipBits past the `width` bits,
+// which is also what the entries of the rest of the bits leave to a chain.
 void derive_skip_level(const HuffTbl& table, int width, const SkipEntry* shorter,
                        SkipEntry* level) {
+  constexpr int kBitsPastWidth = BitReader::kMaxResolvedBits - kSkipBits;
   for_each_code(table, width, [&](int code, int length, uint8_t symbol) {
     const Code first = make_code(symbol, code, length, false);
-    if (size_of(symbol) > BitReader::kMaxBitsAtOnce - kSkipBits) return;
+    if (first.total_bits() > width + kBitsPastWidth) return;
     const int passed = ends_block(first) ? kSkipEndsBlock : first.run() + 1;
     const auto own = static_cast<SkipEntry>(passed << 8 | first.total_bits());
     const std::span strings(level + (code << (width - length)), size_t{1} << (width - length));

@@ -46,7 +46,7 @@ bool find_step(JpegInfo& ji) {
       ji.entropy.progress.insufficient || records_snapshots(ji)) {
     return false;
   }
-  const EntropySnapshot here = take_snapshot(ji);
+  const DataPlace here = place_in_data(ji);
   while (!records.empty() && bit_offset(records.front()) < bit_offset(here)) {
     records = records.subspan(1);
   }
@@ -87,12 +87,12 @@ XJPEG_INLINE void take_record(JpegInfo& ji, Keep keep) {
 int DORVJ_DecodeMcuDualDecodeDC(JpegInfo* ji) {
   DualState& dual = ji->dual;
   if (dual.count >= dual.table.size() || !decode_mcu<record_differences>(ji, nullptr)) return 0;
-  const EntropySnapshot after = take_snapshot(*ji);
+  const DataPlace after = place_in_data(*ji);
   DualMcuRecord& record = dual.table[dual.count++];
   record.position = after.position;
   record.bit_buffer = after.bit_buffer;
   record.bit_count = after.bit_count;
-  record.insufficient = after.progress.insufficient;
+  record.insufficient = ji->entropy.progress.insufficient;
   return dual.count < dual.table.size();
 }
 

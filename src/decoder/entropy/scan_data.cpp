@@ -9,18 +9,8 @@
 namespace xjpeg {
 namespace {
 
-constexpr uint8_t kEscape = 0xFF;  // begins a marker, unless a stuffed 0 follows
-
 // Bounds the search for the next 0xFF, which a rectangle's short stretch of data may never reach.
 constexpr ptrdiff_t kLookAhead = 1024;
-
-const uint8_t* window_end(const SourceReader& reader) {
-  return reader.window + reader.index + reader.avail;
-}
-
-uint32_t input_offset(const JpegInfo& ji) {
-  return ji.reader->consumed - static_cast<uint32_t>(window_end(*ji.reader) - ji.entropy.next);
-}
 
 // Makes sure of one byte at EntropyState::next.
 bool has_byte(JpegInfo& ji) {
@@ -54,23 +44,9 @@ bool read_escaped(JpegInfo& ji, uint32_t start) {
   return false;
 }
 
-// Whether a whole byte among the first `count` bits of the register is an escape, which a snapshot
-// must hand back to its stuffed place. Most snapshots have none, and then hand back every whole
-// byte at once, where a snapshot of every MCU took bytes back one at a time. 8 <= count <= the
-// register's width.
-bool holds_escape(BitBuffer bits, int count) {
-  constexpr BitBuffer kOnes = ~BitBuffer{0} / 0xFF;  // 0x01 in every byte
-  constexpr BitBuffer kHighBits = kOnes << 7;
-  const int whole_bits = count / 8 * 8;
-  // The whole bytes in the low places; the places above them, zero here, are 0xFF once inverted
-  // and so never look like an escape.
-  const BitBuffer inverted = ~((bits << (count - whole_bits)) >> (kRegisterBits - whole_bits));
-  return ((inverted - kOnes) & ~inverted & kHighBits) != 0;  // some inverted byte is zero
-}
-
 }  // namespace
 
-std::optional<uint8_t> next_data_byte(JpegInfo& ji) {
+std::optional<uint8_t> read_data_byte(JpegInfo& ji) {
   if (ji.entropy.stopped()) return {};
   if (!has_byte(ji)) {
     ji.entropy.data_end = input_offset(ji);
@@ -103,25 +79,14 @@ void drop_buffered_bits(EntropyState& entropy) {
   entropy.padding = 0;
 }
 
-EntropySnapshot take_snapshot(const JpegInfo& ji) {
-  const EntropyState& entropy = ji.entropy;
-  const auto first_bits = [&](int count) {
-    return static_cast<uint8_t>((entropy.bits.bit_buffer >> 1) >> (kRegisterBits - 1 - count));
-  };
-
-  uint32_t position = entropy.stopped() ? entropy.data_end : input_offset(ji);
+uint32_t hand_back_escapes(const EntropyState& entropy, uint32_t position, int& count) {
   uint8_t stuffed = entropy.stuffed_count;
-  int count = entropy.bits.bit_count - entropy.padding;
-  if (count >= 8 && !holds_escape(entropy.bits.bit_buffer, count)) [[likely]] {
-    position -= count / 8;
-    count %= 8;
-  }
-  for (; count >= 8; count -= 8) {  // hands the whole bytes back, the youngest first
-    position = first_bits(count) == kEscape
+  for (; count >= 8; count -= 8) {  // the youngest byte first
+    position = snapshot_bits(entropy.bits.bit_buffer, count) == kEscape
                    ? entropy.stuffed_at[--stuffed % entropy.stuffed_at.size()]
                    : position - 1;
   }
-  return {position, entropy.progress, first_bits(count), static_cast<uint8_t>(count)};
+  return position;
 }
 
 void restore_snapshot(JpegInfo& ji, const EntropySnapshot& snapshot) {

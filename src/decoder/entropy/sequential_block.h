@@ -80,31 +80,61 @@ XJPEG_INLINE size_t decode_whole_ac(BitReader& reader, const DerivedTbl& table, 
   return kBlockSize;
 }
 
-// Passes over the rest of a block from zig-zag position `k` on.
+// The skips below count the zig-zag positions that a block has left after the next code's: the
+// test of an entry is then the sign of one subtraction.
+using PositionsLeft = ptrdiff_t;
+
+// Passes over one code. False once the block has ended.
+XJPEG_INLINE bool skip_one_code(BitReader& reader, const DerivedTbl& table, PositionsLeft& left) {
+  const Code code = reader.decode(table);
+  reader.drop(code.total_bits());
+  left -= static_cast<PositionsLeft>(code.run() + 1);
+  return !ends_block(code) && left >= 0;
+}
+
+// Passes over the codes that one skip-table entry resolves, or over one code where the entry holds
+// none or may reach into the next block. False once the block has ended. `kRefill` is as for
+// BitReader::look(): an entry takes at most kMaxResolvedBits, as a look-up does.
+template <bool kRefill>
+XJPEG_INLINE bool skip_codes(BitReader& reader, const DerivedTbl& table, const SkipEntry* skips,
+                             PositionsLeft& left) {
+  const size_t entry = skips[reader.look<kSkipBits, kRefill>()];
+  const auto passed = static_cast<PositionsLeft>(entry >> 8);
+  // The usual entry leaves the block some positions.
+  if (left - passed >= 0) [[likely]] {
+    reader.drop(entry & kBitCountMask);
+    left -= passed;
+    return true;
+  }
+  // An entry knows nothing of the block's last position: its later codes may be the next block's.
+  // Its codes fill the block exactly, or end with an EOB inside it. Without an EOB, `passed` is
+  // below kSkipEndsBlock and the unsigned difference wraps to more than any block has, so one test
+  // sends those entries, and an EOB past the block, to the look-up below.
+  const auto eob_at = static_cast<size_t>(passed - kSkipEndsBlock);
+  if (left - passed == -1 || eob_at <= static_cast<size_t>(left)) [[likely]] {
+    reader.drop(entry & kBitCountMask);
+    return false;
+  }
+  return skip_one_code(reader, table, left);
+}
+
+// Passes over the rest of a block from zig-zag position `k` on. With `kEveryOther`, every other
+// look-up takes the bits that the refill before it left.
+template <bool kEveryOther = BitReader::kRefillsEveryOther>
 XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) {
-  const SkipEntry* skip_table = table.ac_skip.data();
-  while (k < kBlockSize) {
-    if (skip_table) [[likely]] {
-      // An entry knows nothing of the block's last position: its later codes may be the next
-      // block's.
-      const size_t entry = skip_table[reader.look<kSkipBits>()];
-      const size_t passed = entry >> 8;
-      if (k + passed <= kBlockSize) [[likely]] {
-        reader.drop(entry & kBitCountMask);
-        k += passed;
-        continue;
-      }
-      // More than the block has left, which is its end where the entry's last code is an EOB that
-      // lies inside it. Without an EOB, `passed` is below kSkipEndsBlock and the unsigned
-      // difference wraps to more than any block has, so one test sends those entries, and an EOB
-      // past the block, to the look-up below.
-      if (passed - kSkipEndsBlock < kBlockSize - k) [[likely]]
-        return reader.drop(entry & kBitCountMask);
+  static_assert(!kEveryOther || BitReader::kWide, "a narrow register holds one entry at a time");
+  const SkipEntry* const skips = table.ac_skip.data();
+  if (k >= kBlockSize) return;
+  PositionsLeft left = kBlockSize - 1 - static_cast<PositionsLeft>(k);
+  if (!skips) [[unlikely]] {
+    while (skip_one_code(reader, table, left)) {
     }
-    const Code code = reader.decode(table);
-    reader.drop(code.total_bits());
-    if (ends_block(code)) return;
-    k += code.run() + 1;
+    return;
+  }
+  while (skip_codes<true>(reader, table, skips, left)) {
+    if constexpr (kEveryOther) {
+      if (!skip_codes<false>(reader, table, skips, left)) return;
+    }
   }
 }
 

@@ -27,7 +27,7 @@ class Master {
     if (ji.dec_info->eighth_pass) ji.options.no_output = true;
   }
 
-  uint32_t position() const { return take_snapshot(ji_).position; }
+  uint32_t position() const { return place_in_data(ji_).position; }
 
   // Decodes strips until one ends at input offset `end` or later. False when the pass is over.
   bool advance(uint32_t end, std::span<const DualMcuRecord> records = {}) {

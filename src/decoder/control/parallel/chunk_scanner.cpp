@@ -21,7 +21,7 @@ bool scan_row(const ChunkTask& task, ScanMode mode) {
 
 bool has_more(const JpegInfo& scanner, Chunk chunk) {
   return !scanner.entropy.stopped() && scanner.dual.count < scanner.dual.table.size() &&
-         take_snapshot(scanner).position < chunk.end;
+         place_in_data(scanner).position < chunk.end;
 }
 
 }  // namespace
