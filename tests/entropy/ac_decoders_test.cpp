@@ -49,6 +49,16 @@ HuffTbl random_table(Random& random) {
   return table;
 }
 
+// A table whose codes, with their values, take nearly all the bits that a look-up resolves, and
+// a position each.
+HuffTbl long_codes_table() {
+  HuffTbl table;
+  table.bits[DerivedTbl::kLookupBits - 1] = 2;  // leaves room for the sign after the code
+  table.huffval[0] = kEndOfBlock;
+  table.huffval[1] = kMaxAcSize;
+  return table;
+}
+
 struct Codes {
   std::array<uint32_t, kMaxSymbols> code{};
   std::array<int, kMaxSymbols> length{};
@@ -221,6 +231,43 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
     }
   }
   EXPECT_GE(tables, 40);
+}
+
+// The codes taken without tests in their refills: from the start of any block, with the plain
+// data ending anywhere after it, they stay before that end and are the block's own.
+TEST(AcDecoders, CodesTakenWithoutTestsStayInThePlainData) {
+  Random random(25);
+  int stopped_short = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    const HuffTbl table = trial % 2 ? random_table(random) : long_codes_table();
+    DerivedTbl derived;
+    ASSERT_TRUE(derive_table(table, false, false, {}, derived));
+    const Blocks blocks = random_blocks(random, table, 100);
+    for (size_t b = 1; b < blocks.blocks.size(); ++b) {
+      const size_t start = blocks.ends[b - 1];
+      const auto ji = reading(blocks.bytes);
+      ji->entropy.next = blocks.bytes.data() + start / 8;
+      ji->entropy.plain_end = ji->entropy.next + sizeof(BitBuffer) + random.between(0, 64);
+      BitReader reader(*ji);
+      reader.take(static_cast<int>(start % 8));
+      Coefficients block{};
+      const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
+      const uint8_t* position = order + 1;
+      const bool goes_on = decode_plain_ac<BitReader::kRefillsEveryOther>(
+          reader, derived, position, order + kBlockSize - 1, block.data());
+      ASSERT_TRUE(reader.finish());
+      ASSERT_LT(ji->entropy.next, ji->entropy.plain_end) << "trial " << trial << ", block " << b;
+      Coefficients expected = blocks.blocks[b];
+      const size_t taken = goes_on ? position - order : kBlockSize;
+      for (size_t k = 1; k < kBlockSize; ++k) {
+        if (blocks.began[b][k] >= static_cast<int>(taken)) expected[DORVJ_NATURAL_ORDER[k]] = 0;
+      }
+      expected[0] = 0;
+      ASSERT_EQ(block, expected) << "trial " << trial << ", block " << b;
+      stopped_short += goes_on;
+    }
+  }
+  EXPECT_GE(stopped_short, 100);  // blocks whose plain data ended before they did
 }
 
 }  // namespace

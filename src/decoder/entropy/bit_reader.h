@@ -98,6 +98,26 @@ class BitReader {
     return value;
   }
 
+  // How many codes may follow before a refill could reach the end of the plain data; 0 or less
+  // when none may. Those codes may be taken by decode_plain(), whose refill needs no test.
+  XJPEG_INLINE ptrdiff_t plain_codes() const {
+    return (end_ - next_ - kPlainSlack) >> kPlainBytesPerCodeLog2;
+  }
+
+  // decode() of a code that plain_codes() counted. A code that `lookup` does not resolve is left
+  // untaken, and unresolved(code) tells; decode() takes it.
+  template <bool kRefill = true>
+  XJPEG_INLINE Code decode_plain(const DerivedTbl& table) {
+    if constexpr (!kWide) refill_plain();
+    const Code code = table.lookup[bits_ >> (kRegisterBits - DerivedTbl::kLookupBits)];
+    if constexpr (kWide && kRefill) refill_plain();
+    return code;
+  }
+
+  static constexpr bool unresolved(Code code) {
+    return !code.has_value() && code.total_bits() == 0;
+  }
+
   // The next symbol. Follow it by receive() or by drop(code.total_bits()). `kRefill` is as for
   // look().
   template <bool kRefill = true>
@@ -150,6 +170,16 @@ class BitReader {
  private:
   static_assert(!kWide || 2 * kMaxResolvedBits + kSkipBits <= kRefilledBits);
 
+  // What plain_codes() allows. Since 8 * next_ - count_ grows by the bits taken, and count_ stays
+  // below kRegisterBits, n codes that the look-up resolved take next_ forward by at most
+  // (n * kMaxResolvedBits + kRegisterBits - 1) / 8 bytes, however the refills fall. That stays
+  // below end_ for n <= (end_ - next_ - kPlainSlack) / kPlainBytesPerCode, as long as n >= 1.
+  static constexpr ptrdiff_t kPlainBytesPerCode = 4;
+  static constexpr int kPlainBytesPerCodeLog2 = std::countr_zero(size_t{kPlainBytesPerCode});
+  static constexpr ptrdiff_t kPlainSlack = sizeof(BitBuffer);
+  static_assert((8 * kPlainBytesPerCode - kMaxResolvedBits) * (kPlainSlack + kPlainBytesPerCode) >=
+                kPlainBytesPerCode * (kRegisterBits + 7) - kMaxResolvedBits * kPlainSlack);
+
   // Enough for the zeros of a few symbols; a reader that runs past them pads in DORVJ_ReadBits.
   static constexpr std::array<uint8_t, 64> kZeros{};
   // Added to the padding while the reader takes kZeros. It exceeds any bit count, so that an MCU
@@ -179,11 +209,8 @@ class BitReader {
   // Counts whole bytes only. The bits below them are the start of the byte at next_, which the next
   // refill ORs in again at the same place.
   XJPEG_INLINE void refill() {
-    const uint8_t* after = next_ + (static_cast<unsigned>(count_ ^ (kRegisterBits - 1)) >> 3);
-    if (after < end_) [[likely]] {
-      bits_ |= load_big_endian(next_) >> count_;
-      count_ |= kRefilledBits;
-      next_ = after;
+    if (next_ + bytes_to_refill() < end_) [[likely]] {
+      refill_plain();
     } else {
       settle();
       ji_.entropy.next = next_;
@@ -195,6 +222,17 @@ class BitReader {
         ji_.entropy.padding += kReadingZeros;
       }
     }
+  }
+
+  XJPEG_INLINE size_t bytes_to_refill() const {
+    return static_cast<unsigned>(count_ ^ (kRegisterBits - 1)) >> 3;
+  }
+
+  // A refill of at most sizeof(BitBuffer) - 1 bytes that lie before end_.
+  XJPEG_INLINE void refill_plain() {
+    bits_ |= load_big_endian(next_) >> count_;
+    next_ += bytes_to_refill();
+    count_ |= kRefilledBits;
   }
 
   // Counts the bytes taken from kZeros as padding, and goes back to the input, where the data has
