@@ -114,6 +114,28 @@ class BitReader {
     return code;
   }
 
+  // receive<kWithValue>() and drop() for the codes of decode_plain(). With kCountsWithWholeEntries,
+  // the first takes the code's whole table entry from the count, whose bits above the register's
+  // width mean nothing until end_plain(). Shifts read only the bits below.
+  XJPEG_INLINE int16_t receive_plain(Code code) {
+    if constexpr (!kCountsWithWholeEntries) return receive<kWithValue>(code);
+    // A code with a value has a bit at least, so the shift is below the register's width.
+    const BitBuffer code_and_value = bits_ >> (-code.word() & kShiftMask);
+    drop_plain(code.word());
+    return static_cast<int16_t>(code_and_value + code.bias());
+  }
+
+  XJPEG_INLINE void drop_plain(uint32_t count) {
+    if constexpr (!kCountsWithWholeEntries) return drop(static_cast<int>(count));
+    bits_ <<= count & kShiftMask;
+    count_ = static_cast<int>(static_cast<unsigned>(count_) - count);
+  }
+
+  // Makes the count exact again after codes of decode_plain().
+  XJPEG_INLINE void end_plain() {
+    if constexpr (kCountsWithWholeEntries) count_ &= kShiftMask;
+  }
+
   static constexpr bool unresolved(Code code) {
     return !code.has_value() && code.total_bits() == 0;
   }
@@ -224,13 +246,19 @@ class BitReader {
     }
   }
 
-  XJPEG_INLINE size_t bytes_to_refill() const {
-    return static_cast<unsigned>(count_ ^ (kRegisterBits - 1)) >> 3;
+  static constexpr unsigned kShiftMask = kRegisterBits - 1;
+
+  // The count of bits in the register, of which receive_plain() may leave only the low bits right.
+  XJPEG_INLINE unsigned count() const {
+    const auto count = static_cast<unsigned>(count_);
+    return kCountsWithWholeEntries ? count & kShiftMask : count;
   }
+
+  XJPEG_INLINE size_t bytes_to_refill() const { return (count() ^ kShiftMask) >> 3; }
 
   // A refill of at most sizeof(BitBuffer) - 1 bytes that lie before end_.
   XJPEG_INLINE void refill_plain() {
-    bits_ |= load_big_endian(next_) >> count_;
+    bits_ |= load_big_endian(next_) >> count();
     next_ += bytes_to_refill();
     count_ |= kRefilledBits;
   }

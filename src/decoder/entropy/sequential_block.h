@@ -10,16 +10,24 @@
 
 namespace xjpeg {
 
+// Tells take_ac_code() that decode_plain() found the code.
+inline constexpr bool kFromPlainData = true;
+
 // Takes the AC code `code`, which begins at `position` in the zig-zag order, and its value. False
 // when it ends the block.
+template <bool kPlain = false>
 XJPEG_INLINE bool take_ac_code(BitReader& reader, Code code, const uint8_t*& position,
                                Block* block) {
   if (code.has_value()) [[likely]] {
     position += code.run();
-    block[*position++] = reader.receive<kWithValue>(code);
+    block[*position++] = kPlain ? reader.receive_plain(code) : reader.receive<kWithValue>(code);
     return true;
   }
-  reader.drop(code.total_bits());
+  if constexpr (kPlain) {
+    reader.drop_plain(code.total_bits());
+  } else {
+    reader.drop(code.total_bits());
+  }
   position += kZeroRunLength;
   return !ends_block(code);
 }
@@ -40,7 +48,8 @@ XJPEG_INLINE PlainCode take_plain_code(BitReader& reader, const DerivedTbl& tabl
   const Code code = reader.decode_plain<kRefill>(table);
   if (BitReader::unresolved(code)) [[unlikely]]
     return PlainCode::kUnresolved;
-  return take_ac_code(reader, code, position, block) ? PlainCode::kTaken : PlainCode::kEndsBlock;
+  return take_ac_code<kFromPlainData>(reader, code, position, block) ? PlainCode::kTaken
+                                                                     : PlainCode::kEndsBlock;
 }
 
 // Decodes the codes of a block from `position` on, as decode_ac() does, for as long as the
@@ -57,9 +66,10 @@ XJPEG_INLINE bool decode_plain_ac(BitReader& reader, const DerivedTbl& table,
     if (kEveryOther && taken == PlainCode::kTaken && position <= plain_last) {
       taken = take_plain_code<false>(reader, table, position, block);
     }
-    if (taken == PlainCode::kEndsBlock) return false;
+    if (taken == PlainCode::kEndsBlock) return reader.end_plain(), false;
     if (taken == PlainCode::kUnresolved) break;
   }
+  reader.end_plain();
   return true;
 }
 
