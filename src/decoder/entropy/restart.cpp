@@ -52,6 +52,9 @@ int DORVJ_ProcessRestartMarker(JpegInfo* ji) {
       .next_restart_num = static_cast<uint8_t>((progress.next_restart_num + 1) % kRestartNumbers),
       .insufficient = progress.insufficient && ji->entropy.unread_marker != 0,
   };
+  // Where the marker was taken, the data goes on, and the interval's first refill may load it a
+  // word at a time.
+  find_plain_end(*ji);
   return 1;
 }
 
