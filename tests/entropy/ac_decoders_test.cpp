@@ -166,9 +166,9 @@ size_t bits_taken(const JpegInfo& ji, const Bytes& data) {
 // Takes one block of AC codes into `block`, which starts empty.
 using TakeBlock = void(BitReader& reader, const DerivedTbl& table, Block* block);
 
-template <bool kEveryOther>
+template <bool kEveryOther, bool kPlainFirst>
 void one_refill_per(BitReader& reader, const DerivedTbl& table, Block* block) {
-  decode_ac<kEveryOther>(reader, table, 1, kBlockSize - 1, block);
+  decode_ac<kEveryOther, kPlainFirst>(reader, table, 1, kBlockSize - 1, block);
 }
 
 void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
@@ -191,7 +191,8 @@ struct Way {
 
 TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
   std::vector<Way> ways = {
-      {"a refill per code", one_refill_per<false>, kBlockSize - 1},
+      {"a refill per code", one_refill_per<false, false>, kBlockSize - 1},
+      {"a refill per code, untested in plain data", one_refill_per<false, true>, kBlockSize - 1},
       {"pairs of codes", in_pairs, kBlockSize - 1},
       {"a head of 18, then skipped", head_then_skip<18>, 18},
       {"a head of 5, then skipped", head_then_skip<5>, 5},
@@ -199,7 +200,10 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
   };
   // A 32-bit register holds one code at a time, and refills for each.
   if constexpr (BitReader::kWide) {
-    ways.push_back({"a refill per two codes", one_refill_per<BitReader::kWide>, kBlockSize - 1});
+    ways.push_back(
+        {"a refill per two codes", one_refill_per<BitReader::kWide, false>, kBlockSize - 1});
+    ways.push_back({"a refill per two codes, untested in plain data",
+                    one_refill_per<BitReader::kWide, true>, kBlockSize - 1});
   }
   Random random(24);
   int tables = 0;

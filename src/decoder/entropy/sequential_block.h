@@ -75,16 +75,17 @@ XJPEG_INLINE bool decode_plain_ac(BitReader& reader, const DerivedTbl& table,
 
 // Stores each coefficient whose code begins at a zig-zag position from `k` to `last`. Returns the
 // position at which the next code begins, kBlockSize or more when the block has ended. With
-// `kEveryOther`, the codes at odd counts take the bits that the refill before them left. Codes
-// in plain data go first, without tests in their refills.
-template <bool kEveryOther = BitReader::kRefillsEveryOther>
+// `kEveryOther`, the codes at odd counts take the bits that the refill before them left. With
+// `kPlainFirst`, the codes in plain data go first, without tests in their refills.
+template <bool kEveryOther = BitReader::kRefillsEveryOther,
+          bool kPlainFirst = kRefillsUntestedInPlainData>
 XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
                               Block* block) {
   static_assert(!kEveryOther || BitReader::kWide, "a narrow register holds one code at a time");
   // Walking the order itself spares a register, which a 32-bit processor is short of.
   const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
   const uint8_t* position = order + k;
-  if (!decode_plain_ac<kEveryOther>(reader, table, position, order + last, block)) {
+  if (kPlainFirst && !decode_plain_ac<kEveryOther>(reader, table, position, order + last, block)) {
     return kBlockSize;
   }
   while (position <= order + last) {
