@@ -21,6 +21,20 @@ inline constexpr bool kDecodesInPairs = kX86;
 // took 3 per cent more time. A 32-bit register cannot, whatever this says.
 inline constexpr bool kRefillsSparingly = !kX86;
 
+// Whether the AC codes of a block that surely lie in plain data refill without testing for its
+// end. On ARM it saves instructions: the 18 MP 4:2:0 photo's blocks took 117.56M to decode on armv7
+// and take 109.49M, and 97.39M to 94.47M on arm64. On x86, whose decode waits on its look-ups, the
+// whole decode of that photo took 2 per cent longer (medians of five, 33.78 ms and 34.56 ms).
+inline constexpr bool kRefillsUntestedInPlainData = !kX86;
+
+// Whether the loop over AC codes in plain data takes a code's bit count straight from its table
+// entry, whose low bits hold it, and lets the count of bits in the register carry the entry's other
+// bits until the loop ends. ARMv8 shifts a 64-bit word by the low 6 bits of the amount, so the
+// count needs no mask: the 18 MP 4:2:0 photo took 94.47M instructions to decode its blocks on
+// arm64 with the mask and takes 91.59M without. armv7's shifts read 8 bits of the amount, where the
+// entry's flags lie; x86, whose decode waits on its look-ups, keeps the mask as well.
+inline constexpr bool kCountsWithWholeEntries = kWideWords && !kX86;
+
 // How a refinement scan finds the end of a run of zeros in a band.
 enum class BandWalkKind {
   kMasks,  // bit operations on 64-bit masks of the zeros and the other coefficients

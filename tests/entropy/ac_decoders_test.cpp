@@ -51,6 +51,16 @@ HuffTbl random_table(Random& random) {
   return table;
 }
 
+// A table whose codes, with their values, take nearly all the bits that a look-up resolves, and
+// a position each.
+HuffTbl long_codes_table() {
+  HuffTbl table;
+  table.bits[DerivedTbl::kLookupBits - 1] = 2;  // leaves room for the sign after the code
+  table.huffval[0] = kEndOfBlock;
+  table.huffval[1] = kMaxAcSize;
+  return table;
+}
+
 struct Codes {
   std::array<uint32_t, kMaxSymbols> code{};
   std::array<int, kMaxSymbols> length{};
@@ -158,9 +168,9 @@ size_t bits_taken(const JpegInfo& ji, const Bytes& data) {
 // Takes one block of AC codes into `block`, which starts empty.
 using TakeBlock = void(BitReader& reader, const DerivedTbl& table, Block* block);
 
-template <bool kEveryOther>
+template <bool kEveryOther, bool kPlainFirst>
 void one_refill_per(BitReader& reader, const DerivedTbl& table, Block* block) {
-  decode_ac<kEveryOther>(reader, table, 1, kBlockSize - 1, block);
+  decode_ac<kEveryOther, kPlainFirst>(reader, table, 1, kBlockSize - 1, block);
 }
 
 void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
@@ -183,7 +193,8 @@ struct Way {
 
 TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
   std::vector<Way> ways = {
-      {"a refill per code", one_refill_per<false>, kBlockSize - 1},
+      {"a refill per code", one_refill_per<false, false>, kBlockSize - 1},
+      {"a refill per code, untested in plain data", one_refill_per<false, true>, kBlockSize - 1},
       {"pairs of codes", in_pairs, kBlockSize - 1},
       {"a head of 18, then skipped", head_then_skip<18>, 18},
       {"a head of 5, then skipped", head_then_skip<5>, 5},
@@ -191,7 +202,10 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
   };
   // A 32-bit register holds one code at a time, and refills for each.
   if constexpr (BitReader::kWide) {
-    ways.push_back({"a refill per two codes", one_refill_per<BitReader::kWide>, kBlockSize - 1});
+    ways.push_back(
+        {"a refill per two codes", one_refill_per<BitReader::kWide, false>, kBlockSize - 1});
+    ways.push_back({"a refill per two codes, untested in plain data",
+                    one_refill_per<BitReader::kWide, true>, kBlockSize - 1});
     ways.push_back({"all skipped, a refill per two look-ups", head_then_skip<0, true>, 0});
   }
   Random random(24);
@@ -243,6 +257,43 @@ TEST(AcDecoders, NoSkipEntryTakesMoreBitsThanALookUpResolves) {
     }
   }
   EXPECT_GT(at_bound, 0);
+}
+
+// The codes taken without tests in their refills: from the start of any block, with the plain
+// data ending anywhere after it, they stay before that end and are the block's own.
+TEST(AcDecoders, CodesTakenWithoutTestsStayInThePlainData) {
+  Random random(25);
+  int stopped_short = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    const HuffTbl table = trial % 2 ? random_table(random) : long_codes_table();
+    DerivedTbl derived;
+    ASSERT_TRUE(derive_table(table, false, false, {}, derived));
+    const Blocks blocks = random_blocks(random, table, 100);
+    for (size_t b = 1; b < blocks.blocks.size(); ++b) {
+      const size_t start = blocks.ends[b - 1];
+      const auto ji = reading(blocks.bytes);
+      ji->entropy.next = blocks.bytes.data() + start / 8;
+      ji->entropy.plain_end = ji->entropy.next + sizeof(BitBuffer) + random.between(0, 64);
+      BitReader reader(*ji);
+      reader.take(static_cast<int>(start % 8));
+      Coefficients block{};
+      const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
+      const uint8_t* position = order + 1;
+      const bool goes_on = decode_plain_ac<BitReader::kRefillsEveryOther>(
+          reader, derived, position, order + kBlockSize - 1, block.data());
+      ASSERT_TRUE(reader.finish());
+      ASSERT_LT(ji->entropy.next, ji->entropy.plain_end) << "trial " << trial << ", block " << b;
+      Coefficients expected = blocks.blocks[b];
+      const size_t taken = goes_on ? position - order : kBlockSize;
+      for (size_t k = 1; k < kBlockSize; ++k) {
+        if (blocks.began[b][k] >= static_cast<int>(taken)) expected[DORVJ_NATURAL_ORDER[k]] = 0;
+      }
+      expected[0] = 0;
+      ASSERT_EQ(block, expected) << "trial " << trial << ", block " << b;
+      stopped_short += goes_on;
+    }
+  }
+  EXPECT_GE(stopped_short, 100);  // blocks whose plain data ended before they did
 }
 
 }  // namespace

@@ -6,13 +6,19 @@ namespace xjpeg {
 
 int DORVJ_ReadBits(BitReadState* state, BitBuffer bit_buffer, int bit_count, int wanted) {
   JpegInfo& ji = *state->ji;
+  EntropyState& entropy = ji.entropy;
   bit_buffer &= ~(~BitBuffer{0} >> bit_count);  // what was read ahead may be a marker's 0xFF
   for (; bit_count < kRefilledBits; bit_count += 8) {
-    if (const auto byte = next_data_byte(ji)) {
-      bit_buffer |= BitBuffer{*byte} << (kRefilledBits - bit_count);
-    } else {
-      ji.entropy.padding += 8;
+    // Before the last byte of the plain data, which may be the 0xFF, a byte is a byte.
+    const auto byte = entropy.next + 1 < entropy.plain_end ? *entropy.next++ : next_data_byte(ji);
+    if (!byte) {
+      // Once the data has stopped, it yields nothing more: zeros fill the register.
+      const int missing = kRefilledBits - bit_count + 7;
+      entropy.padding += missing / 8 * 8;
+      bit_count += missing / 8 * 8;
+      break;
     }
+    bit_buffer |= BitBuffer{*byte} << (kRefilledBits - bit_count);
   }
   find_plain_end(ji);
   state->bit_buffer = bit_buffer;

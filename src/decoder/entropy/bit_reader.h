@@ -98,6 +98,48 @@ class BitReader {
     return value;
   }
 
+  // How many codes may follow before a refill could reach the end of the plain data; 0 or less
+  // when none may. Those codes may be taken by decode_plain(), whose refill needs no test.
+  XJPEG_INLINE ptrdiff_t plain_codes() const {
+    return (end_ - next_ - kPlainSlack) >> kPlainBytesPerCodeLog2;
+  }
+
+  // decode() of a code that plain_codes() counted. A code that `lookup` does not resolve is left
+  // untaken, and unresolved(code) tells; decode() takes it.
+  template <bool kRefill = true>
+  XJPEG_INLINE Code decode_plain(const DerivedTbl& table) {
+    if constexpr (!kWide) refill_plain();
+    const Code code = table.lookup[bits_ >> (kRegisterBits - DerivedTbl::kLookupBits)];
+    if constexpr (kWide && kRefill) refill_plain();
+    return code;
+  }
+
+  // receive<kWithValue>() and drop() for the codes of decode_plain(). With kCountsWithWholeEntries,
+  // the first takes the code's whole table entry from the count, whose bits above the register's
+  // width mean nothing until end_plain(). Shifts read only the bits below.
+  XJPEG_INLINE int16_t receive_plain(Code code) {
+    if constexpr (!kCountsWithWholeEntries) return receive<kWithValue>(code);
+    // A code with a value has a bit at least, so the shift is below the register's width.
+    const BitBuffer code_and_value = bits_ >> (-code.word() & kShiftMask);
+    drop_plain(code.word());
+    return static_cast<int16_t>(code_and_value + code.bias());
+  }
+
+  XJPEG_INLINE void drop_plain(uint32_t count) {
+    if constexpr (!kCountsWithWholeEntries) return drop(static_cast<int>(count));
+    bits_ <<= count & kShiftMask;
+    count_ = static_cast<int>(static_cast<unsigned>(count_) - count);
+  }
+
+  // Makes the count exact again after codes of decode_plain().
+  XJPEG_INLINE void end_plain() {
+    if constexpr (kCountsWithWholeEntries) count_ &= kShiftMask;
+  }
+
+  static constexpr bool unresolved(Code code) {
+    return !code.has_value() && code.total_bits() == 0;
+  }
+
   // The next symbol. Follow it by receive() or by drop(code.total_bits()). `kRefill` is as for
   // look().
   template <bool kRefill = true>
@@ -156,6 +198,16 @@ class BitReader {
  private:
   static_assert(!kWide || 2 * kMaxResolvedBits + kSkipBits <= kRefilledBits);
 
+  // What plain_codes() allows. Since 8 * next_ - count_ grows by the bits taken, and count_ stays
+  // below kRegisterBits, n codes that the look-up resolved take next_ forward by at most
+  // (n * kMaxResolvedBits + kRegisterBits - 1) / 8 bytes, however the refills fall. That stays
+  // below end_ for n <= (end_ - next_ - kPlainSlack) / kPlainBytesPerCode, as long as n >= 1.
+  static constexpr ptrdiff_t kPlainBytesPerCode = 4;
+  static constexpr int kPlainBytesPerCodeLog2 = std::countr_zero(size_t{kPlainBytesPerCode});
+  static constexpr ptrdiff_t kPlainSlack = sizeof(BitBuffer);
+  static_assert((8 * kPlainBytesPerCode - kMaxResolvedBits) * (kPlainSlack + kPlainBytesPerCode) >=
+                kPlainBytesPerCode * (kRegisterBits + 7) - kMaxResolvedBits * kPlainSlack);
+
   // Enough for the zeros of a few symbols; a reader that runs past them pads in DORVJ_ReadBits.
   static constexpr std::array<uint8_t, 64> kZeros{};
   // Added to the padding while the reader takes kZeros. It exceeds any bit count, so that an MCU
@@ -185,11 +237,8 @@ class BitReader {
   // Counts whole bytes only. The bits below them are the start of the byte at next_, which the next
   // refill ORs in again at the same place.
   XJPEG_INLINE void refill() {
-    const uint8_t* after = next_ + (static_cast<unsigned>(count_ ^ (kRegisterBits - 1)) >> 3);
-    if (after < end_) [[likely]] {
-      bits_ |= load_big_endian(next_) >> count_;
-      count_ |= kRefilledBits;
-      next_ = after;
+    if (next_ + bytes_to_refill() < end_) [[likely]] {
+      refill_plain();
     } else {
       settle();
       ji_.entropy.next = next_;
@@ -201,6 +250,23 @@ class BitReader {
         ji_.entropy.padding += kReadingZeros;
       }
     }
+  }
+
+  static constexpr unsigned kShiftMask = kRegisterBits - 1;
+
+  // The count of bits in the register, of which receive_plain() may leave only the low bits right.
+  XJPEG_INLINE unsigned count() const {
+    const auto count = static_cast<unsigned>(count_);
+    return kCountsWithWholeEntries ? count & kShiftMask : count;
+  }
+
+  XJPEG_INLINE size_t bytes_to_refill() const { return (count() ^ kShiftMask) >> 3; }
+
+  // A refill of at most sizeof(BitBuffer) - 1 bytes that lie before end_.
+  XJPEG_INLINE void refill_plain() {
+    bits_ |= load_big_endian(next_) >> count();
+    next_ += bytes_to_refill();
+    count_ |= kRefilledBits;
   }
 
   // Counts the bytes taken from kZeros as padding, and goes back to the input, where the data has

@@ -50,6 +50,8 @@ class Code {
   constexpr bool has_value() const { return !(word_ & kNoValue); }
   constexpr size_t run() const { return (word_ >> 8) & 0xFF; }
   constexpr uint32_t bias() const { return word_ >> 16; }
+  // The whole entry, whose low bits are total_bits() where the code has a value.
+  constexpr uint32_t word() const { return word_; }
 
  private:
   static constexpr uint32_t kNoValue = 0x80;
