@@ -114,19 +114,22 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
 #ifndef XJPEG_PORTABLE_KERNELS
 // The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
 // for any such block that it takes, even where dequantising wraps or the passes saturate, and
-// leaves every other block to that kernel: those with a coefficient outside the corner, and those
-// with nothing below their first row, which that kernel shifts in 16 bits. The entry that tries it
-// first, as the decoder's kernel set holds it, gives that kernel's bytes for every block.
+// leaves every other block to that kernel: those with a coefficient outside the corner, and on
+// x86 those with nothing below their first row, which that kernel shifts in 16 bits. The entry
+// that tries it first, as the decoder's kernel set holds it, gives that kernel's bytes for every
+// block.
 TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
 #ifdef XJPEG_KERNELS_X86
   if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
   BlockIdct* const reference = jsimd_idct_islow_avx2;
   CornerIdct* const corner = avx2::corner_idct;
   BlockIdct* const corner_or_accurate = avx2::corner_or_accurate;
+  constexpr bool kTakesFirstRowAlone = avx2::kTakesFirstRowAlone;
 #else
   BlockIdct* const reference = jsimd_idct_islow_neon;
   CornerIdct* const corner = neon::corner_idct;
   BlockIdct* const corner_or_accurate = neon::corner_or_accurate;
+  constexpr bool kTakesFirstRowAlone = neon::kTakesFirstRowAlone;
 #endif
   Random random;
   for (int trial = 0; trial < 6000; ++trial) {
@@ -147,7 +150,10 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
       coef[k] = static_cast<int16_t>(dequantised_fits ? value / quantisers[k] : value);
     }
     const bool outside = trial % 10 == 0;
-    if (outside) coef[random.between(0, kBlockSize - 1) | 4] = 1;  // column 4 or more
+    if (outside) {  // in column 4 or more, or else in row 4 or more
+      const int k = random.between(0, kBlockSize - 1);
+      coef[k % kBlockSide >= 4 ? k : k | 4 * kBlockSide] = 1;
+    }
     const bool below_first = std::any_of(coef + kBlockSide, coef + 4 * kBlockSide,
                                          [](int16_t term) { return term != 0; });
     const Bytes expected = run(reference, table, coef);
@@ -156,8 +162,9 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
-    ASSERT_EQ(corner(&table, coef, rows, 3), !outside && below_first) << "trial " << trial;
-    if (outside || !below_first) continue;
+    const bool takes = !outside && (kTakesFirstRowAlone || below_first);
+    ASSERT_EQ(corner(&table, coef, rows, 3), takes) << "trial " << trial;
+    if (!takes) continue;
     ASSERT_EQ(samples, expected) << "trial " << trial;
   }
 }
