@@ -7,6 +7,7 @@
 
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
+#include "kernels/decode/clear_blocks.h"
 #include "kernels/decode/corner_idct.h"
 #include "kernels/decode/kernel_set.h"
 #include "kernels/decode/pixel_rows.h"
@@ -169,6 +170,19 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
   }
 }
 #endif
+
+// Clearing an MCU's blocks zeroes every coefficient of each, and not one past the last.
+TEST(DecodeKernels, ClearingBlocksStopsAtTheLastBlock) {
+  constexpr int kMost = 10;  // blocks in the largest MCU
+  for (const int count : {0, 1, 2, 6, kMost}) {
+    alignas(kVectorBytes) int16_t blocks[(kMost + 1) * kBlockSize];
+    for (int k = 0; k < (kMost + 1) * kBlockSize; ++k) blocks[k] = static_cast<int16_t>(k + 1);
+    clear_blocks(blocks, count);
+    for (int k = 0; k < (kMost + 1) * kBlockSize; ++k) {
+      ASSERT_EQ(blocks[k], k < count * kBlockSize ? 0 : k + 1) << count << " blocks, at " << k;
+    }
+  }
+}
 
 // A row of noise that faults when a kernel reads further past it than it may.
 GuardedBuffer sample_row(int width, uint32_t seed) {
