@@ -6,6 +6,7 @@
 
 #include "decoder/output/range_limit.h"
 #include "decoder/state/main_buffer.h"
+#include "kernels/decode/block_idct.h"
 #include "pixel/geometry.h"
 #include "xjpeg/api.h"
 
@@ -19,6 +20,10 @@ using IdctKernel = std::remove_pointer_t<IdctFn>;
 // The kernel that gives a block of `size` samples: each side 1, 2, 4 or 8 and at most twice the
 // other, or 3x3. Null for any other size.
 IdctFn idct_for_size(Size size);
+
+// The four-argument form of `kernel` where it ignores its range limit, as the full-size accurate
+// kernel does, so that a loop over blocks may call it without one; null for every other kernel.
+BlockIdct* saturating_form(IdctFn kernel);
 
 // Fills `table` in the form that `kernel` reads.
 void build_idct_table(IdctFn kernel, const QuantTable& quantisers, MultiplierTable& table);

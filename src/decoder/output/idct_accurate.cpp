@@ -209,8 +209,7 @@ __attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t
   kDecodeKernels.accurate(table, coef, rows, column);
 }
 
-void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
-                  uint32_t column) {
+void accurate_8x8(const void* table, const int16_t* coef, uint8_t* const* rows, uint32_t column) {
   if (has_lowest_frequencies(coef)) {
     return kDecodeKernels.corner_or_accurate(table, coef, rows, column);
   }
@@ -229,10 +228,14 @@ XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x1, tiny_idct<2, 1>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x2, tiny_idct<1, 2>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x1, tiny_idct<1, 1>)
 
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, accurate_8x8)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, saturating<accurate_8x8>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4_Prog, saturating<idct_half>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct4x4For4x4, saturating<idct_half>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4to1, saturating<idct_quarter>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct8By8, saturating<idct_fast>)
+
+BlockIdct* saturating_form(IdctFn kernel) {
+  return kernel == DORVJ_DoIdct_islow ? accurate_8x8 : nullptr;
+}
 
 }  // namespace xjpeg

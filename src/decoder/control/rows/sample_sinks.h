@@ -36,7 +36,10 @@ class McuBlocks {
   std::array<Block*, kMaxBlocksInMcu> blocks_;
 };
 
-// Runs each block through its component's inverse DCT. At 1/8 that is one multiplication.
+// Runs each block through its component's inverse DCT. At 1/8 that is one multiplication. At full
+// size each block goes straight to the accurate kernel's four-argument form, without the
+// exported entry, which moves the arguments over the range limit that it ignores: 11 instructions
+// a block on arm64, and a fifth argument on the stack on armv7.
 template <bool kDcOnly>
 class TransformSink : public McuBlocks<kDcOnly> {
  public:
@@ -45,41 +48,61 @@ class TransformSink : public McuBlocks<kDcOnly> {
   void begin_mcu_row(int row) {
     const JpegInfo& ji = this->ji_;
     count_ = 0;
+    saturating_ = true;
     for (const McuBlock& block : ji.scan.blocks()) {
       const BlockTransform& transform = ji.main_buffer.transform[block.component];
       const int first_block =
           ji.main_buffer.first_cell * ji.frame.comp_info[block.component].h_samp;
       const ptrdiff_t block_row = row + block.y;
-      targets_[count_++] = {transform, lists_[block.component] + block_row * transform.dct_v_scaled,
+      BlockIdct* const saturating = saturating_form(transform.idct);
+      saturating_ = saturating_ && saturating != nullptr;
+      targets_[count_++] = {saturating,
+                            transform.multipliers,
+                            lists_[block.component] + block_row * transform.dct_v_scaled,
                             (block.x - first_block) * transform.dct_h_scaled,
-                            block.mcu_width * transform.dct_h_scaled};
+                            block.mcu_width * transform.dct_h_scaled,
+                            transform};
     }
   }
 
   void take(int col) {
-    for (int b = 0; b < count_; ++b) {
-      const auto& [transform, rows, origin, step] = targets_[b];
-      const Block* block = this->blocks_[b];
-      if constexpr (kDcOnly) {
-        rows[0][origin + col * step] = dc_sample(transform, block[0]);
-      } else {
-        transform.idct(transform.range_limit, transform.multipliers, block, rows,
-                       origin + col * step);
+    const Block* block = this->blocks_[0];  // the MCU's blocks follow each other
+    const int count = count_;
+    if constexpr (kDcOnly) {
+      for (int b = 0; b < count; ++b, block += kBlockSize) {
+        const Target& target = targets_[b];
+        target.rows[0][target.origin + col * target.step] = dc_sample(target.transform, block[0]);
+      }
+    } else if (saturating_) {
+      for (int b = 0; b < count; ++b, block += kBlockSize) {
+        const Target& target = targets_[b];
+        target.saturating(target.multipliers, block, target.rows,
+                          target.origin + col * target.step);
+      }
+    } else {
+      for (int b = 0; b < count; ++b, block += kBlockSize) {
+        const Target& target = targets_[b];
+        target.transform.idct(target.transform.range_limit, target.multipliers, block, target.rows,
+                              target.origin + col * target.step);
       }
     }
   }
 
  private:
-  // Where one block of the MCU goes: to column origin + step * MCU column of `rows`.
+  // Where one block of the MCU goes: to column origin + step * MCU column of `rows`. What a call
+  // reads comes first, in as few words as the processor loads at once.
   struct Target {
-    BlockTransform transform;
+    BlockIdct* saturating;  // the transform's four-argument form, if it has one
+    const MultiplierTable* multipliers;
     SampleRows rows;
     int origin;
     int step;
+    BlockTransform transform;
   };
 
   SampleRows* lists_;
   int count_ = 0;
+  bool saturating_ = false;  // whether every block's transform has its four-argument form
   std::array<Target, kMaxBlocksInMcu> targets_;
 };
 
