@@ -74,10 +74,16 @@ class TransformSink : public McuBlocks<kDcOnly> {
         target.rows[0][target.origin + col * target.step] = dc_sample(target.transform, block[0]);
       }
     } else if (saturating_) {
-      for (int b = 0; b < count; ++b, block += kBlockSize) {
-        const Target& target = targets_[b];
-        target.saturating(target.multipliers, block, target.rows,
-                          target.origin + col * target.step);
+      // The MCUs of 4:2:0, 4:2:2 and 4:4:4, with their loops unrolled.
+      switch (count) {
+        case 6:
+          return take_saturating<6>(col, block);
+        case 4:
+          return take_saturating<4>(col, block);
+        case 3:
+          return take_saturating<3>(col, block);
+        default:
+          for (int b = 0; b < count; ++b, block += kBlockSize) take_saturating(b, col, block);
       }
     } else {
       for (int b = 0; b < count; ++b, block += kBlockSize) {
@@ -89,6 +95,17 @@ class TransformSink : public McuBlocks<kDcOnly> {
   }
 
  private:
+  XJPEG_INLINE void take_saturating(int b, int col, const Block* block) const {
+    const Target& target = targets_[b];
+    target.saturating(target.multipliers, block, target.rows, target.origin + col * target.step);
+  }
+
+  template <int kCount>
+  void take_saturating(int col, const Block* block) const {
+#pragma GCC unroll 8
+    for (int b = 0; b < kCount; ++b) take_saturating(b, col, block + b * kBlockSize);
+  }
+
   // Where one block of the MCU goes: to column origin + step * MCU column of `rows`. What a call
   // reads comes first, in as few words as the processor loads at once.
   struct Target {
