@@ -37,9 +37,9 @@ class McuBlocks {
 };
 
 // Runs each block through its component's inverse DCT. At 1/8 that is one multiplication. At full
-// size each block goes straight to the accurate kernel's four-argument form, without the
-// exported entry, which moves the arguments over the range limit that it ignores: 11 instructions
-// a block on arm64, and a fifth argument on the stack on armv7.
+// size the walk makes the accurate kernel's first test itself and calls the transform that it
+// picks, without the exported entry, which moves the arguments over the range limit that it
+// ignores: 11 instructions a block on arm64, and a fifth argument on the stack on armv7.
 template <bool kDcOnly>
 class TransformSink : public McuBlocks<kDcOnly> {
  public:
@@ -48,20 +48,17 @@ class TransformSink : public McuBlocks<kDcOnly> {
   void begin_mcu_row(int row) {
     const JpegInfo& ji = this->ji_;
     count_ = 0;
-    saturating_ = true;
+    accurate_ = true;
     for (const McuBlock& block : ji.scan.blocks()) {
       const BlockTransform& transform = ji.main_buffer.transform[block.component];
       const int first_block =
           ji.main_buffer.first_cell * ji.frame.comp_info[block.component].h_samp;
       const ptrdiff_t block_row = row + block.y;
-      BlockIdct* const saturating = saturating_form(transform.idct);
-      saturating_ = saturating_ && saturating != nullptr;
-      targets_[count_++] = {saturating,
-                            transform.multipliers,
+      accurate_ = accurate_ && transform.idct == DORVJ_DoIdct_islow;
+      targets_[count_++] = {transform.multipliers,
                             lists_[block.component] + block_row * transform.dct_v_scaled,
                             (block.x - first_block) * transform.dct_h_scaled,
-                            block.mcu_width * transform.dct_h_scaled,
-                            transform};
+                            block.mcu_width * transform.dct_h_scaled, transform};
     }
   }
 
@@ -73,17 +70,17 @@ class TransformSink : public McuBlocks<kDcOnly> {
         const Target& target = targets_[b];
         target.rows[0][target.origin + col * target.step] = dc_sample(target.transform, block[0]);
       }
-    } else if (saturating_) {
+    } else if (accurate_) {
       // The MCUs of 4:2:0, 4:2:2 and 4:4:4, with their loops unrolled.
       switch (count) {
         case 6:
-          return take_saturating<6>(col, block);
+          return take_accurate<6>(col, block);
         case 4:
-          return take_saturating<4>(col, block);
+          return take_accurate<4>(col, block);
         case 3:
-          return take_saturating<3>(col, block);
+          return take_accurate<3>(col, block);
         default:
-          for (int b = 0; b < count; ++b, block += kBlockSize) take_saturating(b, col, block);
+          for (int b = 0; b < count; ++b, block += kBlockSize) take_accurate(b, col, block);
       }
     } else {
       for (int b = 0; b < count; ++b, block += kBlockSize) {
@@ -95,21 +92,20 @@ class TransformSink : public McuBlocks<kDcOnly> {
   }
 
  private:
-  XJPEG_INLINE void take_saturating(int b, int col, const Block* block) const {
+  XJPEG_INLINE void take_accurate(int b, int col, const Block* block) const {
     const Target& target = targets_[b];
-    target.saturating(target.multipliers, block, target.rows, target.origin + col * target.step);
+    accurate_block(target.multipliers, block, target.rows, target.origin + col * target.step);
   }
 
   template <int kCount>
-  void take_saturating(int col, const Block* block) const {
+  void take_accurate(int col, const Block* block) const {
 #pragma GCC unroll 8
-    for (int b = 0; b < kCount; ++b) take_saturating(b, col, block + b * kBlockSize);
+    for (int b = 0; b < kCount; ++b) take_accurate(b, col, block + b * kBlockSize);
   }
 
   // Where one block of the MCU goes: to column origin + step * MCU column of `rows`. What a call
   // reads comes first, in as few words as the processor loads at once.
   struct Target {
-    BlockIdct* saturating;  // the transform's four-argument form, if it has one
     const MultiplierTable* multipliers;
     SampleRows rows;
     int origin;
@@ -119,7 +115,7 @@ class TransformSink : public McuBlocks<kDcOnly> {
 
   SampleRows* lists_;
   int count_ = 0;
-  bool saturating_ = false;  // whether every block's transform has its four-argument form
+  bool accurate_ = false;  // whether every block's transform is DORVJ_DoIdct_islow
   std::array<Target, kMaxBlocksInMcu> targets_;
 };
 
