@@ -100,7 +100,7 @@ class TransformSink : public McuBlocks<kDcOnly> {
   template <int kCount>
   void take_accurate(int col, const Block* block) const {
 #pragma GCC unroll 8
-    for (int b = 0; b < kCount; ++b) take_accurate(b, col, block + b * kBlockSize);
+    for (int b = 0; b < kCount; ++b) take_accurate(b, col, block + ptrdiff_t{b} * kBlockSize);
   }
 
   // Where one block of the MCU goes: to column origin + step * MCU column of `rows`. What a call
