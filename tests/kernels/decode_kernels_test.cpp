@@ -8,6 +8,7 @@
 
 #include "decoder/output/idct.h"
 #include "kernels/decode/block_idct.h"
+#include "kernels/decode/clear_blocks.h"
 #include "kernels/decode/corner_idct.h"
 #include "kernels/decode/kernel_set.h"
 #include "kernels/decode/pixel_rows.h"
@@ -115,19 +116,22 @@ TEST(DecodeKernels, FlatBlocksEqualTheAccurateKernels) {
 #ifndef XJPEG_PORTABLE_KERNELS
 // The transform of blocks whose coefficients lie in their 4x4 corner writes libjpeg-turbo's bytes
 // for any such block that it takes, even where dequantising wraps or the passes saturate, and
-// leaves every other block to that kernel: those with a coefficient outside the corner, and those
-// with nothing below their first row, which that kernel shifts in 16 bits. The entry that tries it
-// first, as the decoder's kernel set holds it, gives that kernel's bytes for every block.
+// leaves every other block to that kernel: those with a coefficient outside the corner, and on
+// x86 those with nothing below their first row, which that kernel shifts in 16 bits. The entry
+// that tries it first, as the decoder's kernel set holds it, gives that kernel's bytes for every
+// block.
 TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
 #ifdef XJPEG_KERNELS_X86
   if (!has_avx2()) GTEST_SKIP() << "the corner transform needs AVX2";
   BlockIdct* const reference = jsimd_idct_islow_avx2;
   CornerIdct* const corner = avx2::corner_idct;
   BlockIdct* const corner_or_accurate = avx2::corner_or_accurate;
+  constexpr bool kTakesFirstRowAlone = avx2::kTakesFirstRowAlone;
 #else
   BlockIdct* const reference = jsimd_idct_islow_neon;
   CornerIdct* const corner = neon::corner_idct;
   BlockIdct* const corner_or_accurate = neon::corner_or_accurate;
+  constexpr bool kTakesFirstRowAlone = neon::kTakesFirstRowAlone;
 #endif
   Random random;
   for (int trial = 0; trial < 6000; ++trial) {
@@ -148,7 +152,10 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
       coef[k] = static_cast<int16_t>(dequantised_fits ? value / quantisers[k] : value);
     }
     const bool outside = trial % 10 == 0;
-    if (outside) coef[random.between(0, kBlockSize - 1) | 4] = 1;  // column 4 or more
+    if (outside) {  // in column 4 or more, or else in row 4 or more
+      const int k = random.between(0, kBlockSize - 1);
+      coef[k % kBlockSide >= 4 ? k : k | 4 * kBlockSide] = 1;
+    }
     const bool below_first = std::any_of(coef + kBlockSide, coef + 4 * kBlockSide,
                                          [](int16_t term) { return term != 0; });
     const Bytes expected = run(reference, table, coef);
@@ -157,12 +164,26 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     Bytes samples(expected.size());
     uint8_t* rows[kBlockSide];
     for (int r = 0; r < kBlockSide; ++r) rows[r] = &samples[r * expected.size() / kBlockSide];
-    ASSERT_EQ(corner(&table, coef, rows, 3), !outside && below_first) << "trial " << trial;
-    if (outside || !below_first) continue;
+    const bool takes = !outside && (kTakesFirstRowAlone || below_first);
+    ASSERT_EQ(corner(&table, coef, rows, 3), takes) << "trial " << trial;
+    if (!takes) continue;
     ASSERT_EQ(samples, expected) << "trial " << trial;
   }
 }
 #endif
+
+// Clearing an MCU's blocks zeroes every coefficient of each, and not one past the last.
+TEST(DecodeKernels, ClearingBlocksStopsAtTheLastBlock) {
+  constexpr int kMost = 10;  // blocks in the largest MCU
+  for (const int count : {0, 1, 2, 6, kMost}) {
+    alignas(kVectorBytes) int16_t blocks[(kMost + 1) * kBlockSize];
+    for (int k = 0; k < (kMost + 1) * kBlockSize; ++k) blocks[k] = static_cast<int16_t>(k + 1);
+    clear_blocks(blocks, count);
+    for (int k = 0; k < (kMost + 1) * kBlockSize; ++k) {
+      ASSERT_EQ(blocks[k], k < count * kBlockSize ? 0 : k + 1) << count << " blocks, at " << k;
+    }
+  }
+}
 
 // A row of noise that faults when a kernel reads further past it than it may.
 GuardedBuffer sample_row(int width, uint32_t seed) {

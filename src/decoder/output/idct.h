@@ -6,6 +6,8 @@
 
 #include "decoder/output/range_limit.h"
 #include "decoder/state/main_buffer.h"
+#include "kernels/decode/block_idct.h"
+#include "kernels/decode/kernel_set.h"
 #include "pixel/geometry.h"
 #include "xjpeg/api.h"
 
@@ -19,6 +21,24 @@ using IdctKernel = std::remove_pointer_t<IdctFn>;
 // The kernel that gives a block of `size` samples: each side 1, 2, 4 or 8 and at most twice the
 // other, or 3x3. Null for any other size.
 IdctFn idct_for_size(Size size);
+
+// Whether a block has one of the two lowest frequencies, as most blocks do: those that do not are
+// the only ones that may be flat.
+XJPEG_INLINE bool has_lowest_frequencies(const int16_t* coef) { return coef[1] | coef[kBlockSide]; }
+
+// The transform of a block without either of the two lowest frequencies: one flat value where the
+// rest of the block is zero too, else the whole transform.
+BlockIdct flat_or_accurate;
+
+// What DORVJ_DoIdct_islow makes of a block, without the range limit that it ignores, for a loop
+// over blocks to make its first test itself. Most blocks have one of the two lowest frequencies,
+// and go straight to the corner transform, or the whole one.
+XJPEG_INLINE void accurate_block(const void* table, const int16_t* coef, uint8_t* const* rows,
+                                 uint32_t column) {
+  if (coef[1] | coef[kBlockSide])
+    return kDecodeKernels.corner_or_accurate(table, coef, rows, column);
+  flat_or_accurate(table, coef, rows, column);
+}
 
 // Fills `table` in the form that `kernel` reads.
 void build_idct_table(IdctFn kernel, const QuantTable& quantisers, MultiplierTable& table);

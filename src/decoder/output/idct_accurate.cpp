@@ -16,9 +16,8 @@ using Multiplier = std::conditional_t<Width == Height, int32_t, int16_t>;
 
 // A block whose corner holds nothing but the DC term becomes one flat value: 2 to 60 per cent of
 // the blocks of a photo. Most other blocks have one of the two lowest frequencies, which is the
-// first test; the kernels that fail it call the transform at once, and only the others read the
-// corner.
-XJPEG_INLINE bool has_lowest_frequencies(const int16_t* coef) { return coef[1] | coef[kBlockSide]; }
+// first test (has_lowest_frequencies); the kernels that pass it call the transform at once, and
+// only the others read the corner.
 
 // Whether the corner holds nothing but the DC term, given that its two lowest frequencies are zero.
 template <int Width, int Height>
@@ -198,25 +197,6 @@ void saturating(const uint8_t*, const void* table, const int16_t* coef, uint8_t*
 // The vector kernels multiply and scale in 16 bits; below this the DC term cannot wrap there.
 constexpr int kFlatLimit = 1 << 13;
 
-// Four arguments, as libjpeg-turbo's kernels take, so that they move only once on the way to
-// either.
-__attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t* coef,
-                                                uint8_t* const* rows, uint32_t column) {
-  const int dc = coef[0] * static_cast<const int16_t*>(table)[0];
-  if (dc > -kFlatLimit && dc < kFlatLimit && rest_is_zero<kBlockSide, kBlockSide>(coef)) {
-    return fill<kBlockSide, kBlockSide>(rows, column, clamp_sample(eighth(dc) + kLevelShift));
-  }
-  kDecodeKernels.accurate(table, coef, rows, column);
-}
-
-void accurate_8x8(const uint8_t*, const void* table, const int16_t* coef, uint8_t* const* rows,
-                  uint32_t column) {
-  if (has_lowest_frequencies(coef)) {
-    return kDecodeKernels.corner_or_accurate(table, coef, rows, column);
-  }
-  flat_or_accurate(table, coef, rows, column);
-}
-
 }  // namespace
 
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_8x4, ReducedIdct<8, 4>::kernel)
@@ -229,10 +209,21 @@ XJPEG_DEFINE_IDCT(DORVJ_DoIdct_2x1, tiny_idct<2, 1>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x2, tiny_idct<1, 2>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_1x1, tiny_idct<1, 1>)
 
-XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, accurate_8x8)
+XJPEG_DEFINE_IDCT(DORVJ_DoIdct_islow, saturating<accurate_block>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4x4_Prog, saturating<idct_half>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct4x4For4x4, saturating<idct_half>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct_4to1, saturating<idct_quarter>)
 XJPEG_DEFINE_IDCT(DORVJ_DoIdct8By8, saturating<idct_fast>)
+
+// Four arguments, as libjpeg-turbo's kernels take, so that they move only once on the way to
+// either.
+__attribute__((noinline)) void flat_or_accurate(const void* table, const int16_t* coef,
+                                                uint8_t* const* rows, uint32_t column) {
+  const int dc = coef[0] * static_cast<const int16_t*>(table)[0];
+  if (dc > -kFlatLimit && dc < kFlatLimit && rest_is_zero<kBlockSide, kBlockSide>(coef)) {
+    return fill<kBlockSide, kBlockSide>(rows, column, clamp_sample(eighth(dc) + kLevelShift));
+  }
+  kDecodeKernels.accurate(table, coef, rows, column);
+}
 
 }  // namespace xjpeg

@@ -58,14 +58,11 @@ extern const DecodeKernels& kDecodeKernels;
 #elif defined(XJPEG_KERNELS_NEON)
 
 // Whether our corner transform takes blocks before libjpeg-turbo's kernel. Counted under qemu on a
-// full-size decode of a 5184x3456 photo at 4:2:0: on arm64 ours takes the decode from 292.95 M to
-// 278.57 M instructions, but on armv7 libjpeg-turbo's kernel is the cheaper, 291.15 M against
-// 295.18 M with ours, so there ours is only built and tested.
-#if defined(__aarch64__)
+// full-size decode to RGBA of a 5184x3456 photo at 4:2:0: on armv7 the decode takes 269.63 M
+// instructions with it and 282.54 M with libjpeg-turbo's kernel alone. On arm64 its first form
+// took 278.57 M where that kernel took 292.95 M, and this one takes 250.45 M where the first took
+// 259.72 M.
 inline constexpr bool kCornerIdctPays = true;
-#else
-inline constexpr bool kCornerIdctPays = false;
-#endif
 
 // Colour: our kernels convert rows in place of libjpeg-turbo's wherever they cost fewer
 // instructions. Counted under qemu, in M instructions of the conversion, on the 5184x3456 4:2:0

@@ -36,7 +36,10 @@ class McuBlocks {
   std::array<Block*, kMaxBlocksInMcu> blocks_;
 };
 
-// Runs each block through its component's inverse DCT. At 1/8 that is one multiplication.
+// Runs each block through its component's inverse DCT. At 1/8 that is one multiplication. At full
+// size the walk makes the accurate kernel's first test itself and calls the transform that it
+// picks, without the exported entry, which moves the arguments over the range limit that it
+// ignores: 11 instructions a block on arm64, and a fifth argument on the stack on armv7.
 template <bool kDcOnly>
 class TransformSink : public McuBlocks<kDcOnly> {
  public:
@@ -45,41 +48,74 @@ class TransformSink : public McuBlocks<kDcOnly> {
   void begin_mcu_row(int row) {
     const JpegInfo& ji = this->ji_;
     count_ = 0;
+    accurate_ = true;
     for (const McuBlock& block : ji.scan.blocks()) {
       const BlockTransform& transform = ji.main_buffer.transform[block.component];
       const int first_block =
           ji.main_buffer.first_cell * ji.frame.comp_info[block.component].h_samp;
       const ptrdiff_t block_row = row + block.y;
-      targets_[count_++] = {transform, lists_[block.component] + block_row * transform.dct_v_scaled,
+      accurate_ = accurate_ && transform.idct == DORVJ_DoIdct_islow;
+      targets_[count_++] = {transform.multipliers,
+                            lists_[block.component] + block_row * transform.dct_v_scaled,
                             (block.x - first_block) * transform.dct_h_scaled,
-                            block.mcu_width * transform.dct_h_scaled};
+                            block.mcu_width * transform.dct_h_scaled, transform};
     }
   }
 
   void take(int col) {
-    for (int b = 0; b < count_; ++b) {
-      const auto& [transform, rows, origin, step] = targets_[b];
-      const Block* block = this->blocks_[b];
-      if constexpr (kDcOnly) {
-        rows[0][origin + col * step] = dc_sample(transform, block[0]);
-      } else {
-        transform.idct(transform.range_limit, transform.multipliers, block, rows,
-                       origin + col * step);
+    const Block* block = this->blocks_[0];  // the MCU's blocks follow each other
+    const int count = count_;
+    if constexpr (kDcOnly) {
+      for (int b = 0; b < count; ++b, block += kBlockSize) {
+        const Target& target = targets_[b];
+        target.rows[0][target.origin + col * target.step] = dc_sample(target.transform, block[0]);
+      }
+    } else if (accurate_) {
+      // The MCUs of 4:2:0, 4:2:2 and 4:4:4, with their loops unrolled.
+      switch (count) {
+        case 6:
+          return take_accurate<6>(col, block);
+        case 4:
+          return take_accurate<4>(col, block);
+        case 3:
+          return take_accurate<3>(col, block);
+        default:
+          for (int b = 0; b < count; ++b, block += kBlockSize) take_accurate(b, col, block);
+      }
+    } else {
+      for (int b = 0; b < count; ++b, block += kBlockSize) {
+        const Target& target = targets_[b];
+        target.transform.idct(target.transform.range_limit, target.multipliers, block, target.rows,
+                              target.origin + col * target.step);
       }
     }
   }
 
  private:
-  // Where one block of the MCU goes: to column origin + step * MCU column of `rows`.
+  XJPEG_INLINE void take_accurate(int b, int col, const Block* block) const {
+    const Target& target = targets_[b];
+    accurate_block(target.multipliers, block, target.rows, target.origin + col * target.step);
+  }
+
+  template <int kCount>
+  void take_accurate(int col, const Block* block) const {
+#pragma GCC unroll 8
+    for (int b = 0; b < kCount; ++b) take_accurate(b, col, block + ptrdiff_t{b} * kBlockSize);
+  }
+
+  // Where one block of the MCU goes: to column origin + step * MCU column of `rows`. What a call
+  // reads comes first, in as few words as the processor loads at once.
   struct Target {
-    BlockTransform transform;
+    const MultiplierTable* multipliers;
     SampleRows rows;
     int origin;
     int step;
+    BlockTransform transform;
   };
 
   SampleRows* lists_;
   int count_ = 0;
+  bool accurate_ = false;  // whether every block's transform is DORVJ_DoIdct_islow
   std::array<Target, kMaxBlocksInMcu> targets_;
 };
 
