@@ -1,5 +1,6 @@
 // The first scan of a band: the top bits of its coefficients (T.81 G.1.2.1 and G.1.2.2).
 #include "decoder/entropy/coefficient_places.h"
+#include "decoder/entropy/end_of_band.h"
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
 
@@ -39,7 +40,7 @@ XJPEG_INLINE bool decode_ac_first(JpegInfo& ji, Block** blocks) {
     }
     reader.drop(code.total_bits());
     if (ends_block(code)) {
-      eob_run = static_cast<uint16_t>((1 << code.run()) + reader.take(code.run()) - 1);
+      eob_run = static_cast<uint16_t>(end_of_band_run(reader, code) - 1);
       break;
     }
   }

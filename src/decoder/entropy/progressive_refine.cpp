@@ -9,6 +9,7 @@
 
 #include "decoder/entropy/band_walks.h"
 #include "decoder/entropy/coefficient_places.h"
+#include "decoder/entropy/end_of_band.h"
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
 #include "kernels/bit_scan.h"
@@ -45,8 +46,7 @@ XJPEG_INLINE CoefficientMask place_new_coefficients(JpegInfo& ji, BitReader& rea
     } else {
       reader.drop(code.total_bits());
       if (ends_block(code)) {
-        ji.entropy.progress.eob_run =
-            static_cast<uint16_t>((1 << code.run()) + reader.take(code.run()));
+        ji.entropy.progress.eob_run = static_cast<uint16_t>(end_of_band_run(reader, code));
         break;
       }
       walk.pass(code.run());
