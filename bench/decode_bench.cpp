@@ -1,5 +1,6 @@
 // Decoding on one thread, whole and by region, against libjpeg-turbo.
 #include <algorithm>
+#include <string>
 
 #include "decode_peers.h"
 #include "support/heap.h"
@@ -81,14 +82,36 @@ void build_map(const Photo& photo, Race& race) {
       "TurboJPEG 1/1", [&] { return turbo_rgba(photo.jpeg(), reduced(photo, 1), out); });
 }
 
+std::string per_pixel(const Race& race, int width, int height) {
+  const double pixels = double{1} * width * height;
+  return race.our_seconds > 0
+             ? std::to_string(1e9 * race.our_seconds / pixels).substr(0, 4) + " ns per pixel"
+             : std::to_string(race.our_count.instructions / pixels).substr(0, 4) +
+                   " instructions per pixel";
+}
+
 Case::Standalone generated(int width, int height) {
   return [=](Race& race) {
     to_rgba(as_given, 1)(Photo::generate(width, height), race);
-    const double pixels = double{1} * width * height;
-    race.note = race.our_seconds > 0
-                    ? std::to_string(1e9 * race.our_seconds / pixels).substr(0, 4) + " ns per pixel"
-                    : std::to_string(race.our_count.instructions / pixels).substr(0, 4) +
-                          " instructions per pixel";
+    race.note = per_pixel(race, width, height);
+  };
+}
+
+// A progressive decode replays every scan for each row of blocks, so that it holds one row of
+// coefficients where the peer holds them all: neither its work a pixel nor its heap should grow
+// with the height of the picture.
+Case::Standalone generated_progressive(int width, int height) {
+  return [=](Race& race) {
+    const Photo photo = Photo::generate(width, height);
+    const Bytes jpeg = as_progressive(photo);
+    Bytes out(photo.rgba().pixels.size());
+    const DecInfoPtr record = open_record(jpeg, XJPEG_RGBA8888, 0);
+    const Work work = [&] { return TOVEKDORV_DecodeJPEG(record.get(), out.data(), width, height); };
+    const size_t peak = testing::peak_heap_of(*record, work);
+    race.run(work, "TurboJPEG", [&] { return turbo_rgba(jpeg, reduced(photo, 1), out); });
+    race.note =
+        per_pixel(race, width, height) + ", peak heap " + std::to_string(peak >> 10) + " KiB";
+    TOVEKDORV_DestroyJpegInfo(record.get());
   };
 }
 
@@ -133,6 +156,10 @@ const Case kCases[] = {
     {"size 1 megapixel", generated(1152, 864)},
     {"size 12 megapixels", generated(4000, 3000)},
     {"size 48 megapixels", generated(8000, 6000)},
+    {"size 3 megapixels, progressive", generated_progressive(2048, 1536)},
+    {"size 12 megapixels, progressive", generated_progressive(4000, 3000)},
+    {"size 18 megapixels, progressive", generated_progressive(5184, 3456)},
+    {"size 48 megapixels, progressive", generated_progressive(8000, 6000)},
     {"region 512x512 of 4 megapixels", tile_of_generated(2304, 1728)},
     {"region 512x512 of 22 megapixels", tile_of_generated(5760, 3840)},
     {"region 512x512 of 48 megapixels", tile_of_generated(8000, 6000)},

@@ -46,4 +46,11 @@ enum class BandWalkKind {
 // lists. 64-bit processors keep the masks, which cost them less.
 inline constexpr BandWalkKind kBandWalk = kWideWords ? BandWalkKind::kMasks : BandWalkKind::kLists;
 
+// Whether a refinement scan keeps the correction bits of a block with at most 32 earlier
+// coefficients in a 32-bit word, and only the others in a 64-bit one. On armv7, which holds a
+// 64-bit word in two registers and shifts it in several steps, the progressive decode of a
+// 2048x1536 cut of an 18-megapixel photo took 140.5 million instructions with 64 bits and takes
+// 136.5 million; a 12-megapixel photo 515.2 and 502.6 million. 64-bit processors gain nothing.
+inline constexpr bool kNarrowCorrections = !kWideWords;
+
 }  // namespace xjpeg

@@ -20,7 +20,9 @@ XJPEG_INLINE CoefficientMask band_of(const ScanHeader& scan) {
   return (kPlaces.bit[scan.Se] - kPlaces.bit[scan.Ss]) | kPlaces.bit[scan.Se];
 }
 
-// The correction bits of one block, in the order of its non-zero coefficients.
+// The correction bits of one block, in the order of its non-zero coefficients, in a `Word` that
+// holds one for each of them.
+template <class Word>
 class Corrections {
  public:
   XJPEG_INLINE void read(BitReader& reader, int count) {
@@ -35,20 +37,23 @@ class Corrections {
   template <class Positions>
   XJPEG_INLINE void apply(Positions earlier, int step, Block* block) const {
     if (bits_ == 0) return;
-    for (uint64_t bits = bits_ << (kWordBits - count_); bits != 0; bits <<= 1) {
+    for (Word bits = bits_ << (kWordBits - count_); bits != 0; bits <<= 1) {
       Block& value = block[kPlaces.index[earlier.next()]];
       const int change =
-          static_cast<int>(static_cast<int64_t>(bits) >> (kWordBits - 1)) & step & ~value;
+          static_cast<int>(static_cast<std::make_signed_t<Word>>(bits) >> (kWordBits - 1)) & step &
+          ~value;
       const int sign = value >> 15;
       value = static_cast<Block>(value + ((change ^ sign) - sign));
     }
   }
 
+  // The most coefficients that a Word holds the bits of.
+  static constexpr int kWordBits = 8 * sizeof(Word);
+
  private:
   static constexpr int kPiece = BitReader::kMaxBitsAtOnce;
-  static constexpr int kWordBits = 64;
 
-  uint64_t bits_ = 0;
+  Word bits_ = 0;
   int count_ = 0;
 };
 
@@ -72,6 +77,7 @@ class MaskWalk {
     CoefficientMask mask;
 
     Positions positions() const { return {mask}; }
+    int count() const { return count_ones(mask); }
   };
 
   XJPEG_INLINE MaskWalk(const ScanHeader& scan, const Earlier& earlier)
@@ -101,7 +107,8 @@ class MaskWalk {
   // How many coefficients the last pass passed, which is how many correction bits follow.
   XJPEG_INLINE int passed() const { return count_ones(passed_); }
 
-  XJPEG_INLINE void correct(BitReader& reader, Corrections& corrections) const {
+  template <class Word>
+  XJPEG_INLINE void correct(BitReader& reader, Corrections<Word>& corrections) const {
     if (passed_ != 0) corrections.read(reader, passed());  // for two codes in five
   }
 
@@ -133,6 +140,7 @@ class ListWalk {
 
     Positions positions() const { return {positions_.data()}; }
     const uint8_t* end() const { return end_; }
+    int count() const { return static_cast<int>(end_ - positions_.data()); }
 
    private:
     std::array<uint8_t, kBlockSize + 1> positions_;  // in zig-zag order
@@ -160,7 +168,8 @@ class ListWalk {
 
   XJPEG_INLINE int passed() const { return static_cast<int>(next_ - passed_); }
 
-  XJPEG_INLINE void correct(BitReader& reader, Corrections& corrections) const {
+  template <class Word>
+  XJPEG_INLINE void correct(BitReader& reader, Corrections<Word>& corrections) const {
     if (next_ != passed_) corrections.read(reader, passed());
   }
 

@@ -1,5 +1,6 @@
 // The first scan of a band: the top bits of its coefficients (T.81 G.1.2.1 and G.1.2.2).
 #include "decoder/entropy/coefficient_places.h"
+#include "decoder/entropy/end_of_band.h"
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
 
@@ -15,6 +16,37 @@ XJPEG_INLINE bool decode_dc_first(JpegInfo& ji, Block** blocks) {
   return reader.finish();
 }
 
+// Where a first AC scan stands in its block.
+struct FirstAcBlock {
+  const DerivedTbl& table;
+  Block* block;
+  int shift;
+  size_t k;
+  CoefficientMask nonzero = 0;
+};
+
+// Takes one code of the block, and says whether the block goes on. `kRefill` is as for
+// BitReader::decode.
+template <bool kRefill>
+XJPEG_INLINE bool take_first_ac_code(BitReader& reader, FirstAcBlock& at, uint16_t& eob_run) {
+  const Code code = reader.decode<kRefill>(at.table);
+  at.k += code.run();
+  if (code.has_value()) [[likely]] {
+    at.block[kPlaces.index[at.k]] =
+        static_cast<Block>(reader.receive<kWithValue>(code) << at.shift);
+    at.nonzero |= kPlaces.bit[at.k];
+    ++at.k;
+    return true;
+  }
+  reader.drop(code.total_bits());
+  if (ends_block(code)) {
+    eob_run = static_cast<uint16_t>(end_of_band_run(reader, code) - 1);
+    return false;
+  }
+  ++at.k;
+  return true;
+}
+
 // An AC scan has one block in each MCU.
 XJPEG_INLINE bool decode_ac_first(JpegInfo& ji, Block** blocks) {
   uint16_t& eob_run = ji.entropy.progress.eob_run;
@@ -24,26 +56,16 @@ XJPEG_INLINE bool decode_ac_first(JpegInfo& ji, Block** blocks) {
   }
 
   BitReader reader(ji);
-  const DerivedTbl& table = *ji.scan.block[0].ac_table;
   const size_t last = ji.scan.header.Se;
-  const int shift = ji.scan.header.Al;
-  Block* block = blocks[0];
-  CoefficientMask nonzero = 0;
-  for (size_t k = ji.scan.header.Ss; k <= last; ++k) {
-    const Code code = reader.decode(table);
-    k += code.run();
-    if (code.has_value()) [[likely]] {
-      block[kPlaces.index[k]] = static_cast<Block>(reader.receive<kWithValue>(code) << shift);
-      nonzero |= kPlaces.bit[k];
-      continue;
-    }
-    reader.drop(code.total_bits());
-    if (ends_block(code)) {
-      eob_run = static_cast<uint16_t>((1 << code.run()) + reader.take(code.run()) - 1);
-      break;
+  FirstAcBlock at{*ji.scan.block[0].ac_table, blocks[0], ji.scan.header.Al,
+                  static_cast<size_t>(ji.scan.header.Ss)};
+  while (at.k <= last) {
+    if (!take_first_ac_code<true>(reader, at, eob_run)) break;
+    if constexpr (BitReader::kRefillsEveryOther) {
+      if (at.k > last || !take_first_ac_code<false>(reader, at, eob_run)) break;
     }
   }
-  *ji.imcu.nonzero |= nonzero;
+  *ji.imcu.nonzero |= at.nonzero;
   return reader.finish();
 }
 

@@ -9,6 +9,7 @@
 
 #include "decoder/entropy/band_walks.h"
 #include "decoder/entropy/coefficient_places.h"
+#include "decoder/entropy/end_of_band.h"
 #include "decoder/entropy/mcu_frame.h"
 #include "decoder/entropy/progressive.h"
 #include "kernels/bit_scan.h"
@@ -27,8 +28,9 @@ XJPEG_INLINE bool refine_dc(JpegInfo& ji, Block** blocks) {
 
 // Places the coefficients that this scan makes non-zero, up to the end of the band or an
 // end-of-band run, and returns their mask.
+template <class Word>
 XJPEG_INLINE CoefficientMask place_new_coefficients(JpegInfo& ji, BitReader& reader, BandWalk& walk,
-                                                    Corrections& corrections, Block* block) {
+                                                    Corrections<Word>& corrections, Block* block) {
   const DerivedTbl& table = *ji.scan.block[0].ac_table;
   const int step = 1 << ji.scan.header.Al;
   CoefficientMask placed = 0;
@@ -45,8 +47,7 @@ XJPEG_INLINE CoefficientMask place_new_coefficients(JpegInfo& ji, BitReader& rea
     } else {
       reader.drop(code.total_bits());
       if (ends_block(code)) {
-        ji.entropy.progress.eob_run =
-            static_cast<uint16_t>((1 << code.run()) + reader.take(code.run()));
+        ji.entropy.progress.eob_run = static_cast<uint16_t>(end_of_band_run(reader, code));
         break;
       }
       walk.pass(code.run());
@@ -56,21 +57,15 @@ XJPEG_INLINE CoefficientMask place_new_coefficients(JpegInfo& ji, BitReader& rea
   return placed;
 }
 
-// An AC scan has one block in each MCU.
-XJPEG_INLINE bool refine_ac(JpegInfo& ji, Block** blocks) {
+// The block of an AC scan, whose earlier coefficients are `listed` and are no more than a `Word`
+// has bits.
+template <class Word>
+XJPEG_INLINE bool refine_block(JpegInfo& ji, const BandWalk::Earlier& listed, Block* block) {
   const ScanHeader& scan = ji.scan.header;
   uint16_t& eob_run = ji.entropy.progress.eob_run;
-  const CoefficientMask earlier = *ji.imcu.nonzero & band_of(scan);
-  if (eob_run != 0 && earlier == 0) {
-    --eob_run;
-    return true;
-  }
-
   BitReader reader(ji);
-  const BandWalk::Earlier listed{earlier};
   BandWalk walk(scan, listed);
-  Corrections corrections;
-  Block* block = blocks[0];
+  Corrections<Word> corrections;
   CoefficientMask placed = 0;
   if (eob_run == 0) placed = place_new_coefficients(ji, reader, walk, corrections, block);
   if (eob_run != 0) {
@@ -86,6 +81,22 @@ XJPEG_INLINE bool refine_ac(JpegInfo& ji, Block** blocks) {
   corrections.apply(listed.positions(), 1 << scan.Al, block);
   *ji.imcu.nonzero |= placed;
   return true;
+}
+
+// An AC scan has one block in each MCU.
+XJPEG_INLINE bool refine_ac(JpegInfo& ji, Block** blocks) {
+  uint16_t& eob_run = ji.entropy.progress.eob_run;
+  const CoefficientMask earlier = *ji.imcu.nonzero & band_of(ji.scan.header);
+  if (eob_run != 0 && earlier == 0) {
+    --eob_run;
+    return true;
+  }
+
+  const BandWalk::Earlier listed{earlier};
+  if (kNarrowCorrections && listed.count() <= Corrections<uint32_t>::kWordBits) {
+    return refine_block<uint32_t>(ji, listed, blocks[0]);
+  }
+  return refine_block<uint64_t>(ji, listed, blocks[0]);
 }
 
 }  // namespace

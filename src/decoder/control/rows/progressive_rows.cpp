@@ -16,7 +16,8 @@ class CoefficientSink {
 
   // Finds each block of the row's first MCU, so that a column costs a multiplication.
   void begin_mcu_row(int row) {
-    for (int b = 0; b < ji_.scan.blocks_in_mcu; ++b) {
+    count_ = ji_.scan.blocks_in_mcu;
+    for (int b = 0; b < count_; ++b) {
       const McuBlock& block = ji_.scan.block[b];
       const CoefficientRow& coefficients = ji_.imcu.prog_rows[block.component];
       places_[b] = {coefficients.blocks.data(), coefficients.masks.data(),
@@ -26,13 +27,12 @@ class CoefficientSink {
     }
   }
 
+  // The AC decoders, which take one block and its mask, come here for nearly every MCU of a
+  // progressive frame.
   Block** blocks(int col) {
-    for (int b = 0; b < ji_.scan.blocks_in_mcu; ++b) {
-      const Place& place = places_[b];
-      const ptrdiff_t index = place.first + ptrdiff_t{col} * place.step;
-      blocks_[b] = place.blocks + index * kBlockSize;
-      ji_.imcu.nonzero = place.masks + index;
-    }
+    if (count_ == 1) [[likely]]
+      return locate(0, col);
+    for (int b = 0; b < count_; ++b) locate(b, col);
     return blocks_.data();
   }
 
@@ -53,7 +53,17 @@ class CoefficientSink {
     ptrdiff_t step;
   };
 
+  // Points at block `b` of the MCU in column `col`, and at its mask.
+  Block** locate(int b, int col) {
+    const Place& where = places_[b];
+    const ptrdiff_t index = where.first + ptrdiff_t{col} * where.step;
+    blocks_[b] = where.blocks + index * kBlockSize;
+    ji_.imcu.nonzero = where.masks + index;
+    return blocks_.data();
+  }
+
   JpegInfo& ji_;
+  int count_ = 0;  // blocks in the MCUs of the current scan
   std::array<Place, kMaxBlocksInMcu> places_;
   std::array<Block*, kMaxBlocksInMcu> blocks_;
 };
