@@ -17,6 +17,18 @@
 #include <cpuid.h>
 #endif
 
+// Compile what lies between the two for the named x86 features, as a file of x86 kernels does.
+#define XJPEG_PRAGMA(text) _Pragma(#text)
+#ifdef __clang__
+#define XJPEG_BEGIN_TARGET(features) \
+  XJPEG_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
+#define XJPEG_END_TARGET XJPEG_PRAGMA(clang attribute pop)
+#else
+#define XJPEG_BEGIN_TARGET(features) \
+  XJPEG_PRAGMA(GCC push_options) XJPEG_PRAGMA(GCC target(features))
+#define XJPEG_END_TARGET XJPEG_PRAGMA(GCC pop_options)
+#endif
+
 // Marks a loop given to `vectorized` and whatever it calls: a function that is not inlined would
 // be compiled for the baseline only.
 #define XJPEG_INLINE inline __attribute__((always_inline))

@@ -1,5 +1,6 @@
 // The block coder on AVX2: the coefficients are coded ahead of the walk, and a mask of the
 // non-zero ones in zig-zag order, made by byte shuffles, leads it from the lowest position up.
+#include "kernels/cpu.h"
 #include "kernels/encode/block_coder.h"
 
 #ifdef XJPEG_KERNELS_X86
@@ -12,12 +13,7 @@
 
 // Everything below is compiled for AVX2 and the bit instructions that came with it; the headers
 // above are not, as they are shared with code for every processor.
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,lzcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,lzcnt")
-#endif
+XJPEG_BEGIN_TARGET("avx2,bmi,bmi2,lzcnt")
 
 namespace xjpeg {
 namespace {
@@ -147,9 +143,5 @@ uint8_t* avx2_encode_block(BitWriter* shared, uint8_t* next, const int16_t* bloc
 
 }  // namespace xjpeg
 
-#ifdef __clang__
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+XJPEG_END_TARGET
 #endif

@@ -1,5 +1,6 @@
 // The forward DCT on AVX2. Each half of a register holds a row of another block, so two blocks take
 // the instructions of one and no value ever crosses between the halves.
+#include "kernels/cpu.h"
 #include "kernels/encode/forward_dct.h"
 
 #ifdef XJPEG_KERNELS_X86
@@ -12,12 +13,7 @@
 
 // The templates must be compiled for AVX2 too, which a function attribute cannot ask for. They are
 // instantiated with this file's own type only, so no other file can be linked against them.
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+XJPEG_BEGIN_TARGET("avx2")
 
 #include "kernels/encode/forward_dct_x86.h"
 
@@ -69,11 +65,7 @@ void transform_pairs(int16_t* blocks, uint32_t pairs, const uint16_t* divisors) 
 }  // namespace
 }  // namespace xjpeg
 
-#ifdef __clang__
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+XJPEG_END_TARGET
 
 void xjpeg::avx2_fdct_islow(int16_t* blocks, uint32_t count) {
   transform_pairs<false>(blocks, count / 2, nullptr);

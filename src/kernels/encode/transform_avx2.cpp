@@ -1,5 +1,6 @@
 // The level shift on AVX2, and the encoder's transform of a run of blocks side by side: the level
 // shift of each, in the same call, then the quantising DCT of them all.
+#include "kernels/cpu.h"
 #include "kernels/encode/forward_dct.h"
 #include "kernels/encode/kernel_set.h"
 
@@ -8,12 +9,7 @@
 
 #include <cstddef>
 
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+XJPEG_BEGIN_TARGET("avx2")
 
 namespace xjpeg {
 namespace {
@@ -48,9 +44,5 @@ void avx2_transform(const uint8_t* const* rows, uint32_t column, const uint16_t*
 
 }  // namespace xjpeg
 
-#ifdef __clang__
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+XJPEG_END_TARGET
 #endif

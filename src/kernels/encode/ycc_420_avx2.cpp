@@ -1,5 +1,6 @@
 // The converters with averaged chroma on AVX2, 16 pixels of each row at a time, each sample worked
 // out in a 32-bit lane of its own pixel.
+#include "kernels/cpu.h"
 #include "kernels/encode/ycc_420.h"
 
 #ifdef XJPEG_KERNELS_X86
@@ -7,12 +8,7 @@
 
 #include <cstddef>
 
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+XJPEG_BEGIN_TARGET("avx2")
 
 namespace xjpeg {
 namespace {
@@ -131,9 +127,5 @@ void avx2::bgrx_to_ycc_420(uint32_t width, const uint8_t* const* pixels, uint8_t
 
 }  // namespace xjpeg
 
-#ifdef __clang__
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+XJPEG_END_TARGET
 #endif

@@ -1,6 +1,7 @@
 // The pixel means and the quarter halves on AVX2. A step reads 64 bytes of each row, lines up the
 // bytes that belong together, adds neighbours with one multiply-add against ones, and packs the
 // 32 bytes of its results.
+#include "kernels/cpu.h"
 #include "kernels/resize/pixel_means.h"
 #include "kernels/resize/quarter_halves.h"
 
@@ -9,12 +10,7 @@
 
 #include <array>
 
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+XJPEG_BEGIN_TARGET("avx2")
 
 namespace xjpeg::avx2 {
 namespace {
@@ -155,10 +151,6 @@ void halve_quarters(const uint8_t* upper, const uint8_t* lower, uint8_t* out, si
 
 }  // namespace xjpeg::avx2
 
-#ifdef __clang__
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+XJPEG_END_TARGET
 
 #endif
