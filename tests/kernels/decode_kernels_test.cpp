@@ -211,8 +211,8 @@ struct RowCase {
         row{y.data(), cb.data(), cr.data(), first, width, shift} {}
 };
 
-// Our NEON kernels are held to libjpeg-turbo's, which write the 32-bit formats (and hand RGB565
-// to the portable loop), and those to the portable loop.
+// Our NEON and AVX2 kernels are held to libjpeg-turbo's, which write the 32-bit formats (and hand
+// RGB565 to the portable loop), and those to the portable loop.
 TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
   using Convert = decltype(ycc_to_pixels);
   const auto pairs = twins<Convert>({
@@ -220,7 +220,8 @@ TEST(DecodeKernels, PixelRowsEqualTheirTwinsAndStayInsideTheirRows) {
       {"chosen", ycc_to_pixels, portable::ycc_to_pixels},
 #endif
 #ifdef XJPEG_KERNELS_X86
-      {"AVX2", avx2::ycc_to_pixels, portable::ycc_to_pixels, has_avx2()},
+      {"ours", avx2::ycc_to_pixels, avx2_turbo::ycc_to_pixels, has_avx2()},
+      {"libjpeg-turbo's AVX2", avx2_turbo::ycc_to_pixels, portable::ycc_to_pixels, has_avx2()},
       {"SSE2", sse2::ycc_to_pixels, portable::ycc_to_pixels},
 #elif defined(XJPEG_KERNELS_NEON)
       {"ours", neon::ycc_to_pixels, neon_turbo::ycc_to_pixels},
@@ -264,7 +265,8 @@ TEST(DecodeKernels, PixelRowPairsEqualTwoRowsOfTheTwin) {
   const auto pairs = twins<ConvertPair>({
       {"chosen", ycc_to_pixel_pair, two_rows},
 #ifdef XJPEG_KERNELS_X86
-      {"AVX2", avx2::ycc_to_pixel_pair, two_rows, has_avx2()},
+      {"ours", avx2::ycc_to_pixel_pair, avx2_turbo::ycc_to_pixel_pair, has_avx2()},
+      {"libjpeg-turbo's AVX2", avx2_turbo::ycc_to_pixel_pair, two_rows, has_avx2()},
       {"SSE2", sse2::ycc_to_pixel_pair, two_rows},
 #elif defined(XJPEG_KERNELS_NEON)
       {"ours", neon::ycc_to_pixel_pair, neon_turbo::ycc_to_pixel_pair},

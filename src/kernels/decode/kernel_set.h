@@ -44,6 +44,12 @@ inline constexpr DecodeKernels kSse2DecodeKernels = {
     .ycc_to_pixel_pair = sse2::ycc_to_pixel_pair,
 };
 
+// Colour: our kernels in place of libjpeg-turbo's for every row. Sampled by perf (the clock, on
+// one core of an AMD EPYC) over a benchmark run of the decode to RGBA, medians of five runs of
+// the samples in the conversion, libjpeg-turbo's then ours: the 5184x3456 photo at 4:2:0 252, 213;
+// its 2048x1536 cuts as saved 137, 115, at 4:2:2 q95 103, 97, at 4:4:4 q98 72, 63; the photo to
+// RGB565, where the other choice is our plain loop, 242, 145. The stores of the pixels bound
+// both: streaming them past the caches gained nothing measurable.
 inline constexpr DecodeKernels kAvx2DecodeKernels = {
     .accurate = jsimd_idct_islow_avx2,
     .corner_or_accurate = avx2::corner_or_accurate,

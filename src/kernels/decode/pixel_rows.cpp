@@ -162,12 +162,12 @@ void sse2::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_
   pair_with_turbo<sse2_kernels>(format, row, y_next, pixels, pixels_next);
 }
 
-void avx2::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
+void avx2_turbo::ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels) {
   row_with_turbo<avx2_kernels>(format, row, pixels);
 }
 
-void avx2::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
-                             uint8_t* pixels, uint8_t* pixels_next) {
+void avx2_turbo::ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                                   uint8_t* pixels, uint8_t* pixels_next) {
   pair_with_turbo<avx2_kernels>(format, row, y_next, pixels, pixels_next);
 }
 #elif defined(XJPEG_KERNELS_NEON)

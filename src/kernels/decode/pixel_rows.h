@@ -59,11 +59,18 @@ void with_rgb_format(PixelFormat format, Visit visit) {
 
 // The forms that the kernel sets hold, for 32-bit pixels only, and pairs at 4:2:0 only.
 #if defined(XJPEG_KERNELS_X86)
+// libjpeg-turbo's.
 namespace sse2 {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
                        uint8_t* pixels, uint8_t* pixels_next);
 }  // namespace sse2
+namespace avx2_turbo {
+void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
+void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
+                       uint8_t* pixels, uint8_t* pixels_next);
+}  // namespace avx2_turbo
+// Ours (ycc_rows_avx2.cpp), which take RGB565 too, and pairs at 4:4:4 too.
 namespace avx2 {
 void ycc_to_pixels(PixelFormat format, const YccRow& row, uint8_t* pixels);
 void ycc_to_pixel_pair(PixelFormat format, const YccRow& row, const uint8_t* y_next,
