@@ -1,6 +1,7 @@
 // libjpeg-turbo's decoding kernels against their portable twins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "kernels/decode/block_idct.h"
 #include "kernels/decode/clear_blocks.h"
 #include "kernels/decode/corner_idct.h"
+#include "kernels/decode/escape_search.h"
 #include "kernels/decode/kernel_set.h"
 #include "kernels/decode/pixel_rows.h"
 #include "kernels/twins.h"
@@ -181,6 +183,29 @@ TEST(DecodeKernels, ClearingBlocksStopsAtTheLastBlock) {
     clear_blocks(blocks, count);
     for (int k = 0; k < (kMost + 1) * kBlockSize; ++k) {
       ASSERT_EQ(blocks[k], k < count * kBlockSize ? 0 : k + 1) << count << " blocks, at " << k;
+    }
+  }
+}
+
+// Data of every length up to a few steps of the search, with no escape, one anywhere (the last
+// byte and those past the limit, which the search may read, included) or several, ends where
+// reading past what the search may read faults.
+TEST(DecodeKernels, TheEscapeSearchEqualsItsTwin) {
+  Random random(7);
+  for (int length = 0; length < 300; ++length) {
+    for (int escapes = 0; escapes < 4; ++escapes) {
+      Bytes data(length + kEscapeSearchOverread);
+      for (uint8_t& byte : data) byte = static_cast<uint8_t>(random.between(0, kEscape - 1));
+      for (int e = 0; e < escapes && !data.empty(); ++e) {
+        data[random.between(0, static_cast<int>(data.size()) - 1)] = kEscape;
+      }
+      const GuardedBuffer guarded(data);
+      const uint8_t* const limit = guarded.data() + length;
+      for (int from = 0; from <= std::min(length, 20); ++from) {
+        ASSERT_EQ(next_escape(guarded.data() + from, limit),
+                  portable::next_escape(guarded.data() + from, limit))
+            << length << " bytes from " << from << " with " << escapes << " escapes";
+      }
     }
   }
 }

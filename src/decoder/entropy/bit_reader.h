@@ -54,6 +54,15 @@ constexpr bool ends_block(Code code) {
   return !code.has_value() && code.run() + 1 != kZeroRunLength;
 }
 
+// The word at `bytes`, its first byte on top.
+XJPEG_INLINE BitBuffer load_big_endian(const uint8_t* bytes) {
+  static_assert(std::endian::native == std::endian::little);
+  BitBuffer word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (sizeof word == 8) return static_cast<BitBuffer>(__builtin_bswap64(word));
+  return __builtin_bswap32(static_cast<uint32_t>(word));
+}
+
 // Keeps the register in locals for the length of one MCU; finish() hands it back.
 class BitReader {
  public:
@@ -217,14 +226,6 @@ class BitReader {
   // Two shifts, since one by the register's width is undefined.
   static XJPEG_INLINE BitBuffer top(BitBuffer bits, int count) {
     return (bits >> 1) >> (kRegisterBits - 1 - count);
-  }
-
-  static XJPEG_INLINE BitBuffer load_big_endian(const uint8_t* bytes) {
-    static_assert(std::endian::native == std::endian::little);
-    BitBuffer word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (sizeof word == 8) return static_cast<BitBuffer>(__builtin_bswap64(word));
-    return __builtin_bswap32(static_cast<uint32_t>(word));
   }
 
   XJPEG_INLINE void load() {

@@ -1,6 +1,5 @@
 #include "decoder/entropy/scan_data.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "decoder/entropy/bit_reader.h"
@@ -8,9 +7,6 @@
 
 namespace xjpeg {
 namespace {
-
-// Bounds the search for the next 0xFF, which a rectangle's short stretch of data may never reach.
-constexpr ptrdiff_t kLookAhead = 1024;
 
 // Makes sure of one byte at EntropyState::next.
 bool has_byte(JpegInfo& ji) {
@@ -65,12 +61,8 @@ void pass_over_data(JpegInfo& ji) {
 
 void find_plain_end(JpegInfo& ji) {
   EntropyState& entropy = ji.entropy;
-  // The last byte from which a whole word can be loaded.
-  const ptrdiff_t last_word = window_end(*ji.reader) - entropy.next - ptrdiff_t{sizeof(BitBuffer)};
-  // A refill may stop on the 0xFF itself, since it does not count the byte that it stops on.
-  entropy.plain_end = entropy.stopped() || last_word < 0
-                          ? entropy.next
-                          : find_escape(entropy.next, std::min(last_word, kLookAhead)) + 1;
+  entropy.plain_end =
+      entropy.stopped() ? entropy.next : plain_end_from(entropy.next, window_end(*ji.reader));
 }
 
 void drop_buffered_bits(EntropyState& entropy) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "decoder/entropy/bit_reader.h"
+#include "decoder/entropy/data_window.h"
 #include "decoder/state/jpeg_info.h"
 #include "platform/source_reader.h"
 
@@ -17,17 +18,6 @@ void find_plain_end(JpegInfo& ji);
 
 // Empties the bit register.
 void drop_buffered_bits(EntropyState& entropy);
-
-inline constexpr uint8_t kEscape = 0xFF;  // begins a marker, unless a stuffed 0 follows
-
-inline const uint8_t* window_end(const SourceReader& reader) {
-  return reader.window + reader.index + reader.avail;
-}
-
-// The input offset of EntropyState::next.
-inline uint32_t input_offset(const JpegInfo& ji) {
-  return ji.reader->consumed - static_cast<uint32_t>(window_end(*ji.reader) - ji.entropy.next);
-}
 
 // The first `count` bits of the register, of which there are at most 8, as a byte.
 inline uint8_t snapshot_bits(BitBuffer bits, int count) {
