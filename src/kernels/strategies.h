@@ -35,13 +35,6 @@ inline constexpr bool kRefillsUntestedInPlainData = !kX86;
 // entry's flags lie; x86, whose decode waits on its look-ups, keeps the mask as well.
 inline constexpr bool kCountsWithWholeEntries = kWideWords && !kX86;
 
-// Whether the refill that meets a stuffed byte takes it with two loads, rather than byte by byte,
-// and finds the next 0xFF from there. On x86 the 2048x1536 cut of the 18 MP photo at 4:4:4
-// quality 98, with an escape every 54 bytes, spent 6.1 per cent of its samples in the refill and
-// its search (perf, 60 decodes pinned to one core) and spends 4.2 per cent. ARM, which has not been
-// counted with it, takes the bytes one at a time as before.
-inline constexpr bool kUnstuffsInRefill = kX86;
-
 // How a refinement scan finds the end of a run of zeros in a band.
 enum class BandWalkKind {
   kMasks,  // bit operations on 64-bit masks of the zeros and the other coefficients

@@ -11,6 +11,11 @@ namespace {
 // offset of this one is noted as next_data_byte() notes it. False, having changed nothing, for
 // markers, fill bytes, a second escape within the refill, the end of the window and a register
 // that holds enough already, all of which the byte-wise loop takes.
+//
+// The 2048x1536 cut of the 18 MP photo at 4:4:4 quality 98 has an escape every 54 bytes. Byte by
+// byte, with the C library's search after, these refills took 6.1 per cent of its decode's perf
+// samples on x86 and take 4.2; on arm64 the decode took 113.58 M instructions and takes 112.36 M
+// (at 1/8, 48.50 M and 46.80 M), on armv7 118.50 M and 118.41 M (54.37 M and 54.07 M).
 bool refill_across_stuffing(BitReadState& state, BitBuffer bit_buffer, int bit_count) {
   EntropyState& entropy = state.ji->entropy;
   const SourceReader& reader = *state.ji->reader;
@@ -46,7 +51,7 @@ bool refill_across_stuffing(BitReadState& state, BitBuffer bit_buffer, int bit_c
 
 int DORVJ_ReadBits(BitReadState* state, BitBuffer bit_buffer, int bit_count, int wanted) {
   bit_buffer &= ~(~BitBuffer{0} >> bit_count);  // what was read ahead may be a marker's 0xFF
-  if (kUnstuffsInRefill && refill_across_stuffing(*state, bit_buffer, bit_count)) return 1;
+  if (refill_across_stuffing(*state, bit_buffer, bit_count)) return 1;
   JpegInfo& ji = *state->ji;
   EntropyState& entropy = ji.entropy;
   for (; bit_count < kRefilledBits; bit_count += 8) {

@@ -21,7 +21,11 @@ namespace xjpeg {
 inline constexpr uint8_t kEscape = 0xFF;  // begins a marker, unless a stuffed 0 follows
 
 // The bytes past `limit` that next_escape() may read, though it never finds one there.
+#if defined(XJPEG_KERNELS_X86)
 inline constexpr int kEscapeSearchOverread = 7;
+#else
+inline constexpr int kEscapeSearchOverread = 0;
+#endif
 
 namespace portable {
 
