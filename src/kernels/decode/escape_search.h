@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -43,7 +44,7 @@ XJPEG_INLINE const uint8_t* next_escape(const uint8_t* from, const uint8_t* limi
 #if defined(XJPEG_KERNELS_X86)
   // 64 bytes a step, with one branch: the first step finds most escapes, whose distance a branch
   // at every vector could not predict.
-  constexpr int kVector = 16, kStep = 4 * kVector;
+  constexpr ptrdiff_t kVector = 16, kStep = 4 * kVector;
   const uint8_t* const readable_end = limit + kEscapeSearchOverread;
   const __m128i escapes = _mm_set1_epi8(static_cast<char>(kEscape));
   const auto escapes_at = [&](const uint8_t* at) {
