@@ -13,9 +13,11 @@ namespace {
 // that holds enough already, all of which the byte-wise loop takes.
 //
 // The 2048x1536 cut of the 18 MP photo at 4:4:4 quality 98 has an escape every 54 bytes. Byte by
-// byte, with the C library's search after, these refills took 6.1 per cent of its decode's perf
-// samples on x86 and take 4.2; on arm64 the decode took 113.58 M instructions and takes 112.36 M
-// (at 1/8, 48.50 M and 46.80 M), on armv7 118.50 M and 118.41 M (54.37 M and 54.07 M).
+// byte, with the C library's search after, these refills took 5.6 to 6.1 per cent of its
+// decode's perf samples on x86 and take 4.2 to 5.1, mostly in the first loads of the data after
+// the escape, which the search touches first. On arm64 the decode took 113.58 M instructions and
+// takes 112.36 M (at 1/8, 48.50 M and 46.80 M), on armv7 118.50 M and 118.41 M (54.37 M and
+// 54.07 M).
 bool refill_across_stuffing(BitReadState& state, BitBuffer bit_buffer, int bit_count) {
   EntropyState& entropy = state.ji->entropy;
   const SourceReader& reader = *state.ji->reader;
