@@ -179,10 +179,12 @@ void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
 }
 
 // The head that a reduced transform keeps, then the rest passed over.
-template <int kHead, bool kEveryOther = BitReader::kRefillsEveryOther>
+template <int kHead, bool kEveryOther = BitReader::kRefillsEveryOther, int kBits = kSkipBits>
 void head_then_skip(BitReader& reader, const DerivedTbl& table, Block* block) {
-  skip_ac<kEveryOther>(reader, table, decode_ac(reader, table, 1, kHead, block));
+  skip_ac<kEveryOther, kBits>(reader, table, decode_ac(reader, table, 1, kHead, block));
 }
+
+constexpr bool kEveryOther = BitReader::kRefillsEveryOther;
 
 // A way keeps the coefficients whose codes begin at zig-zag positions up to `last_kept`, and skips
 // through the wide skip table where `wide`.
@@ -201,8 +203,9 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
       {"a head of 18, then skipped", head_then_skip<18>, 18},
       {"a head of 5, then skipped", head_then_skip<5>, 5},
       {"all skipped", head_then_skip<0, false>, 0},
-      {"a head of 5, then skipped 16 bits at a time", head_then_skip<5>, 5, true},
-      {"all skipped 16 bits at a time", head_then_skip<0, false>, 0, true},
+      {"a head of 5, then skipped 16 bits at a time", head_then_skip<5, kEveryOther, kWideSkipBits>,
+       5, true},
+      {"all skipped 16 bits at a time", head_then_skip<0, false, kWideSkipBits>, 0, true},
   };
   // A 32-bit register holds one code at a time, and refills for each.
   if constexpr (BitReader::kWide) {
@@ -211,8 +214,8 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
     ways.push_back({"a refill per two codes, untested in plain data",
                     one_refill_per<BitReader::kWide, true>, kBlockSize - 1});
     ways.push_back({"all skipped, a refill per two look-ups", head_then_skip<0, true>, 0});
-    ways.push_back(
-        {"all skipped 16 bits at a time, a refill per two", head_then_skip<0, true>, 0, true});
+    ways.push_back({"all skipped 16 bits at a time, a refill per two",
+                    head_then_skip<0, true, kWideSkipBits>, 0, true});
   }
   Random random(24);
   int tables = 0;

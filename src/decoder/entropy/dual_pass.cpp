@@ -9,14 +9,20 @@
 namespace xjpeg {
 namespace {
 
-XJPEG_INLINE bool record_differences(JpegInfo& ji, Block**) {
+template <int kSkipWidth>
+XJPEG_INLINE bool record_differences_by(JpegInfo& ji) {
   BitReader reader(ji);
   int16_t* difference = ji.dual.table[ji.dual.count].dc_diff.data();
   for (const McuBlock& block : ji.scan.blocks()) {
     *difference++ = static_cast<int16_t>(reader.receive(reader.decode(*block.dc_table)));
-    skip_ac(reader, *block.ac_table, 1);
+    skip_ac<BitReader::kRefillsEveryOther, kSkipWidth>(reader, *block.ac_table, 1);
   }
   return reader.finish();
+}
+
+XJPEG_INLINE bool record_differences(JpegInfo& ji, Block**) {
+  return skips_wide(ji) ? record_differences_by<kWideSkipBits>(ji)
+                        : record_differences_by<kSkipBits>(ji);
 }
 
 XJPEG_INLINE bool decode_band(JpegInfo& ji, Block** blocks) {

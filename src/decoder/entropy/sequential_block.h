@@ -187,21 +187,28 @@ XJPEG_INLINE void skip_by_table(BitReader& reader, const DerivedTbl& table, cons
   }
 }
 
-// Passes over the rest of a block from zig-zag position `k` on, through the wide skip table where
-// the table has one.
-template <bool kEveryOther = BitReader::kRefillsEveryOther>
+// Passes over the rest of a block from zig-zag position `k` on, through the table's skip table
+// `kBits` wide, or code by code where it has none.
+template <bool kEveryOther = BitReader::kRefillsEveryOther, int kBits = kSkipBits>
 XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) {
   static_assert(!kEveryOther || BitReader::kWide, "a narrow register holds one entry at a time");
+  static_assert(kBits == kSkipBits || kBits == kWideSkipBits);
   if (k >= kBlockSize) return;
   PositionsLeft left = kBlockSize - 1 - static_cast<PositionsLeft>(k);
-  if (const SkipEntry* const wide = table.ac_wide_skip.data()) {
-    return skip_by_table<kWideSkipBits, kEveryOther>(reader, table, wide, left);
+  const SkipEntry* const skips =
+      (kBits == kWideSkipBits ? table.ac_wide_skip : table.ac_skip).data();
+  if (!skips) [[unlikely]] {
+    while (skip_one_code(reader, table, left)) {
+    }
+    return;
   }
-  if (const SkipEntry* const skips = table.ac_skip.data()) [[likely]] {
-    return skip_by_table<kSkipBits, kEveryOther>(reader, table, skips, left);
-  }
-  while (skip_one_code(reader, table, left)) {
-  }
+  skip_by_table<kBits, kEveryOther>(reader, table, skips, left);
+}
+
+// The width of the skip tables of the scan's AC tables, which derive_table() gives the same forms
+// for one decode. Choosing it once an MCU spares a test in every block.
+inline bool skips_wide(const JpegInfo& ji) {
+  return ji.scan.block[0].ac_table->ac_wide_skip.data() != nullptr;
 }
 
 // With 8-bit samples a larger DC value can only come from damaged data.
