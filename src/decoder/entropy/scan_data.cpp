@@ -9,9 +9,6 @@
 namespace xjpeg {
 namespace {
 
-// Bounds the search for the next 0xFF, which a rectangle's short stretch of data may never reach.
-constexpr ptrdiff_t kLookAhead = 1024;
-
 // Makes sure of one byte at EntropyState::next.
 bool has_byte(JpegInfo& ji) {
   SourceReader& reader = *ji.reader;
@@ -23,11 +20,6 @@ bool has_byte(JpegInfo& ji) {
   ji.entropy.input_ended = true;
   ji.entropy.input_failed |= reader.failed || reader.offset() < reader.size;
   return false;
-}
-
-const uint8_t* find_escape(const uint8_t* from, ptrdiff_t count) {
-  const void* found = std::memchr(from, kEscape, count);
-  return found ? static_cast<const uint8_t*>(found) : from + count;
 }
 
 // Reads what follows an 0xFF at input offset `start`, fill bytes included. True when that is data.
@@ -61,16 +53,6 @@ void pass_over_data(JpegInfo& ji) {
   const uint8_t*& next = ji.entropy.next;
   while (next_data_byte(ji)) next = find_escape(next, window_end(*ji.reader) - next);
   find_plain_end(ji);
-}
-
-void find_plain_end(JpegInfo& ji) {
-  EntropyState& entropy = ji.entropy;
-  // The last byte from which a whole word can be loaded.
-  const ptrdiff_t last_word = window_end(*ji.reader) - entropy.next - ptrdiff_t{sizeof(BitBuffer)};
-  // A refill may stop on the 0xFF itself, since it does not count the byte that it stops on.
-  entropy.plain_end = entropy.stopped() || last_word < 0
-                          ? entropy.next
-                          : find_escape(entropy.next, std::min(last_word, kLookAhead)) + 1;
 }
 
 void drop_buffered_bits(EntropyState& entropy) {

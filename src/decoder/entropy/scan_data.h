@@ -1,6 +1,8 @@
 // The bytes of a scan: unstuffing, markers, and the position of the decoder in the input.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "decoder/entropy/bit_reader.h"
@@ -11,9 +13,6 @@ namespace xjpeg {
 
 // Passes over data until it stops.
 void pass_over_data(JpegInfo& ji);
-
-// Finds how far the data from EntropyState::next on is plain.
-void find_plain_end(JpegInfo& ji);
 
 // Empties the bit register.
 void drop_buffered_bits(EntropyState& entropy);
@@ -46,6 +45,26 @@ inline bool holds_escape(BitBuffer bits, int count) {
   // and so never look like an escape.
   const BitBuffer inverted = ~((bits << (count - whole_bits)) >> (kRegisterBits - whole_bits));
   return ((inverted - kOnes) & ~inverted & kHighBits) != 0;  // some inverted byte is zero
+}
+
+// Bounds the search for the next 0xFF, which a rectangle's short stretch of data may never reach.
+inline constexpr ptrdiff_t kLookAhead = 1024;
+
+inline const uint8_t* find_escape(const uint8_t* from, ptrdiff_t count) {
+  const void* found = std::memchr(from, kEscape, count);
+  return found ? static_cast<const uint8_t*>(found) : from + count;
+}
+
+// Finds how far the data from EntropyState::next on is plain. Inline, since dense data needs it
+// after every few dozen bytes.
+inline void find_plain_end(JpegInfo& ji) {
+  EntropyState& entropy = ji.entropy;
+  // The last byte from which a whole word can be loaded.
+  const ptrdiff_t last_word = window_end(*ji.reader) - entropy.next - ptrdiff_t{sizeof(BitBuffer)};
+  // A refill may stop on the 0xFF itself, since it does not count the byte that it stops on.
+  entropy.plain_end = entropy.stopped() || last_word < 0
+                          ? entropy.next
+                          : find_escape(entropy.next, std::min(last_word, kLookAhead)) + 1;
 }
 
 // The next byte of data, or nothing once a marker or the end of the input has stopped it.
