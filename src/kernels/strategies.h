@@ -35,6 +35,14 @@ inline constexpr bool kRefillsUntestedInPlainData = !kX86;
 // entry's flags lie; x86, whose decode waits on its look-ups, keeps the mask as well.
 inline constexpr bool kCountsWithWholeEntries = kWideWords && !kX86;
 
+// Whether decodes at 1/8 of large inputs pass over AC data through a skip table 16 bits wide, of
+// 128 KB, in place of one of 12 bits. On ARM it takes 11 to 14 per cent of the instructions out of
+// the 1/8 decode of a 2048x1536 4:4:4 quality-98 photo, all threads counted (arm64 48.50M to
+// 43.12M, armhf 54.38M to 46.97M). On x86, where the look-ups then miss the first-level cache, the
+// same decode on one core took 4 per cent longer (medians of seven interleaved runs, 9.97 ms and
+// 10.41 ms).
+inline constexpr bool kSkipsWideAtOneEighth = !kX86;
+
 // How a refinement scan finds the end of a run of zeros in a band.
 enum class BandWalkKind {
   kMasks,  // bit operations on 64-bit masks of the zeros and the other coefficients

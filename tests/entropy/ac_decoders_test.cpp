@@ -179,16 +179,20 @@ void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
 }
 
 // The head that a reduced transform keeps, then the rest passed over.
-template <int kHead, bool kEveryOther = BitReader::kRefillsEveryOther>
+template <int kHead, bool kEveryOther = BitReader::kRefillsEveryOther, int kBits = kSkipBits>
 void head_then_skip(BitReader& reader, const DerivedTbl& table, Block* block) {
-  skip_ac<kEveryOther>(reader, table, decode_ac(reader, table, 1, kHead, block));
+  skip_ac<kEveryOther, kBits>(reader, table, decode_ac(reader, table, 1, kHead, block));
 }
 
-// A way keeps the coefficients whose codes begin at zig-zag positions up to `last_kept`.
+constexpr bool kEveryOther = BitReader::kRefillsEveryOther;
+
+// A way keeps the coefficients whose codes begin at zig-zag positions up to `last_kept`, and skips
+// through the wide skip table where `wide`.
 struct Way {
   const char* name;
   TakeBlock* take;
   int last_kept;
+  bool wide = false;
 };
 
 TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
@@ -199,6 +203,9 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
       {"a head of 18, then skipped", head_then_skip<18>, 18},
       {"a head of 5, then skipped", head_then_skip<5>, 5},
       {"all skipped", head_then_skip<0, false>, 0},
+      {"a head of 5, then skipped 16 bits at a time", head_then_skip<5, kEveryOther, kWideSkipBits>,
+       5, true},
+      {"all skipped 16 bits at a time", head_then_skip<0, false, kWideSkipBits>, 0, true},
   };
   // A 32-bit register holds one code at a time, and refills for each.
   if constexpr (BitReader::kWide) {
@@ -207,6 +214,8 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
     ways.push_back({"a refill per two codes, untested in plain data",
                     one_refill_per<BitReader::kWide, true>, kBlockSize - 1});
     ways.push_back({"all skipped, a refill per two look-ups", head_then_skip<0, true>, 0});
+    ways.push_back({"all skipped 16 bits at a time, a refill per two",
+                    head_then_skip<0, true, kWideSkipBits>, 0, true});
   }
   Random random(24);
   int tables = 0;
@@ -214,6 +223,8 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
     const HuffTbl table = random_table(random);
     DerivedTbl derived;
     ASSERT_TRUE(derive_table(table, false, false, {.pairs = true, .skip = true}, derived));
+    DerivedTbl wide;
+    ASSERT_TRUE(derive_table(table, false, false, {.wide_skip = true}, wide));
     const bool has_long_codes = std::any_of(&table.bits[DerivedTbl::kLookupBits], table.bits.end(),
                                             [](int n) { return n; });
     if (has_long_codes && derived.long_count == 0) continue;  // they need a whole input
@@ -224,7 +235,7 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
       for (size_t b = 0; b < blocks.blocks.size(); ++b) {
         Coefficients block{};
         BitReader reader(*ji);
-        way.take(reader, derived, block.data());
+        way.take(reader, way.wide ? wide : derived, block.data());
         ASSERT_TRUE(reader.finish());
         Coefficients expected = blocks.blocks[b];
         for (int k = 1; k < kBlockSize; ++k) {
@@ -241,22 +252,27 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
 }
 
 // A wide register refills before every other skip look-up, and so holds two entries and a look only
-// while no entry takes more bits than a look-up resolves. Plain test data would not show a wider
-// one: the bits past the register's count are still the data's, except after a stuffed byte.
-TEST(AcDecoders, NoSkipEntryTakesMoreBitsThanALookUpResolves) {
+// while no entry takes more bits than skip_entry_bits() allows. Plain test data would not show a
+// wider one: the bits past the register's count are still the data's, except after a stuffed byte.
+TEST(AcDecoders, NoSkipEntryTakesMoreBitsThanTwoAndALookLeave) {
   Random random(31);
-  int at_bound = 0;
-  for (int trial = 0; trial < 80; ++trial) {
-    DerivedTbl derived;
-    ASSERT_TRUE(
-        derive_table(random_table(random), false, false, {.pairs = false, .skip = true}, derived));
-    for (const SkipEntry entry : derived.ac_skip) {
-      const int bits = entry & kBitCountMask;
-      ASSERT_LE(bits, BitReader::kMaxResolvedBits) << "trial " << trial;
-      at_bound += bits == BitReader::kMaxResolvedBits;
+  for (const bool wide : {false, true}) {
+    const int width = wide ? kWideSkipBits : kSkipBits;
+    int at_bound = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+      DerivedTbl derived;
+      ASSERT_TRUE(derive_table(random_table(random), false, false,
+                               {.skip = !wide, .wide_skip = wide}, derived));
+      const Buffer<SkipEntry>& skips = wide ? derived.ac_wide_skip : derived.ac_skip;
+      ASSERT_EQ(skips.size(), size_t{1} << width);
+      for (const SkipEntry entry : skips) {
+        const int bits = entry & kBitCountMask;
+        ASSERT_LE(bits, skip_entry_bits(width)) << "width " << width << ", trial " << trial;
+        at_bound += bits == skip_entry_bits(width);
+      }
     }
+    EXPECT_GT(at_bound, 0) << "width " << width;
   }
-  EXPECT_GT(at_bound, 0);
 }
 
 // The codes taken without tests in their refills: from the start of any block, with the plain

@@ -74,43 +74,51 @@ void derive_long_codes(const HuffTbl& table, DerivedTbl& derived) {
   });
 }
 
-// Fills the skip entries of all strings of `width` bits. Those of n < width bits are at
-// shorter[2^n]. An entry takes at most as many bits as a look-up resolves, so that a wide register
-// holds two entries after a refill: at most kMaxResolvedBits - kSkipBits past the `width` bits,
-// which is also what the entries of the rest of the bits leave to a chain.
-void derive_skip_level(const HuffTbl& table, int width, const SkipEntry* shorter,
+// Fills the skip entries of all strings of `width` bits, of a table `table_width` bits wide. Those
+// of n < width bits are at shorter[2^n]. An entry takes at most skip_entry_bits(table_width): at
+// most that less `table_width` past the `width` bits, which is also what the entries of the rest of
+// the bits leave to a chain.
+void derive_skip_level(const HuffTbl& table, int width, int table_width, const SkipEntry* shorter,
                        SkipEntry* level) {
-  constexpr int kBitsPastWidth = BitReader::kMaxResolvedBits - kSkipBits;
+  const int bits_past_width = skip_entry_bits(table_width) - table_width;
   for_each_code(table, width, [&](int code, int length, uint8_t symbol) {
     const Code first = make_code(symbol, code, length, false);
-    if (first.total_bits() > width + kBitsPastWidth) return;
+    if (first.total_bits() > width + bits_past_width) return;
     const int passed = ends_block(first) ? kSkipEndsBlock : first.run() + 1;
     const auto own = static_cast<SkipEntry>(passed << 8 | first.total_bits());
     const std::span strings(level + (code << (width - length)), size_t{1} << (width - length));
 
     // Chaining only after a coefficient, which takes at least two bits and passes at most 16
-    // positions, keeps an entry's count below kSkipEndsBlock.
+    // positions, keeps the count of a 12-bit entry below kSkipEndsBlock. A wider entry may chain
+    // more, and takes its first code alone where the count would reach it: an entry that passes
+    // more positions than a block has never serves anyway.
     const int rest = width - first.total_bits();
     if (!first.has_value() || rest <= 0) {
       std::ranges::fill(strings, own);
       return;
     }
+    const auto chain = [own](SkipEntry e) {
+      const int coefficients = (e >> 8) % kSkipEndsBlock + (own >> 8);
+      return coefficients < kSkipEndsBlock ? static_cast<SkipEntry>(e + own) : own;
+    };
     const std::span following(shorter + (1 << rest), size_t{1} << rest);
     for (auto out = strings.begin(); out != strings.end();) {
-      out = std::ranges::transform(following, out, [own](SkipEntry e) { return e + own; }).out;
+      out = std::ranges::transform(following, out, chain).out;
     }
   });
 }
 
-bool derive_skip_table(const HuffTbl& table, DerivedTbl& derived) {
-  if (!derived.ac_skip.allocate(1 << kSkipBits)) return false;
-  std::array<SkipEntry, 1 << kSkipBits> shorter{};
-  // The first code and its value take at least two of the bits.
-  for (int width = 1; width <= kSkipBits - 2; ++width) {
-    derive_skip_level(table, width, shorter.data(), &shorter[1 << width]);
+bool derive_skip_table(const HuffTbl& table, int width, Buffer<SkipEntry>& skips) {
+  Buffer<SkipEntry> shorter;
+  if (!skips.allocate(size_t{1} << width) || !shorter.allocate_zeroed(size_t{1} << (width - 1))) {
+    return false;
   }
-  std::ranges::fill(derived.ac_skip, kSkipUnresolved << 8);
-  derive_skip_level(table, kSkipBits, shorter.data(), derived.ac_skip.data());
+  // The first code and its value take at least two of the bits.
+  for (int level = 1; level <= width - 2; ++level) {
+    derive_skip_level(table, level, width, shorter.data(), &shorter[size_t{1} << level]);
+  }
+  std::ranges::fill(skips, kSkipUnresolved << 8);
+  derive_skip_level(table, width, width, shorter.data(), skips.data());
   return true;
 }
 
@@ -181,8 +189,22 @@ bool passes_over_ac_data(const JpegInfo& ji) {
                                      (ji.options.option & XJPEG_OPTION_AC_SKIP_TABLES));
 }
 
+// Below this much input, deriving the wide skip tables may take longer than they save. On arm64
+// they cost 0.1M to 0.2M instructions each, and save 1.4 (quality 90) to 2.9 (quality 98) an input
+// byte of a 2048x1536 photo.
+constexpr uint32_t kWideSkipFromBytes = 512 * 1024;
+
+// A decode at 1/8 passes over all AC data. Some passes, such as those that only describe a scan,
+// have no input.
+bool passes_over_most_ac_data(const JpegInfo& ji) {
+  return kSkipsWideAtOneEighth && ji.geometry.scale.dc_only() && ji.reader &&
+         ji.reader->size >= kWideSkipFromBytes;
+}
+
 bool derive(const JpegInfo& ji, const HuffTbl& table, bool is_dc, DerivedTbl& derived) {
-  const AcForms forms{.pairs = takes_pairs(ji), .skip = passes_over_ac_data(ji)};
+  const bool skips = passes_over_ac_data(ji);
+  const AcForms forms{
+      .pairs = takes_pairs(ji), .skip = skips, .wide_skip = skips && passes_over_most_ac_data(ji)};
   return derive_table(table, is_dc, !is_dc && ji.scan.header.Ah != 0, forms, derived);
 }
 
@@ -209,6 +231,7 @@ bool derive_table(HuffTbl table, bool is_dc, bool refines, AcForms forms, Derive
     for (uint8_t& symbol : table.huffval) symbol -= std::max(0, size_of(symbol) - 1);
   }
   derived.ac_skip = {};
+  derived.ac_wide_skip = {};
   derived.ac_pairs = {};
   const int symbols = derive_code_ranges(table, derived);
   if (symbols < 0) return false;
@@ -219,8 +242,9 @@ bool derive_table(HuffTbl table, bool is_dc, bool refines, AcForms forms, Derive
     return std::all_of(table.huffval.begin(), table.huffval.begin() + symbols,
                        [](uint8_t size) { return size <= kMaxDcSize; });
   }
-  return (!forms.pairs || derive_pairs(derived)) &&
-         (!forms.skip || derive_skip_table(table, derived));
+  if (forms.pairs && !derive_pairs(derived)) return false;
+  if (forms.wide_skip) return derive_skip_table(table, kWideSkipBits, derived.ac_wide_skip);
+  return !forms.skip || derive_skip_table(table, kSkipBits, derived.ac_skip);
 }
 
 int DORVJ_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, DerivedTbl** slot, EntropyState*) {

@@ -1,6 +1,9 @@
 // Turns the Huffman tables of DHT segments into the forms that the decoders search.
 #pragma once
 
+#include <algorithm>
+
+#include "decoder/entropy/bit_reader.h"
 #include "decoder/state/jpeg_info.h"
 #include "xjpeg/api.h"
 
@@ -19,9 +22,18 @@ XJPEG_API int DORVJ_P_PrepareDerivedTbl(JpegInfo* ji, int is_dc, int tblno, Deri
 
 // The forms of an AC table beyond its look-ups, which only some decodes search.
 struct AcForms {
-  bool pairs;  // DerivedTbl::ac_pairs
-  bool skip;   // DerivedTbl::ac_skip
+  bool pairs = false;      // DerivedTbl::ac_pairs
+  bool skip = false;       // DerivedTbl::ac_skip
+  bool wide_skip = false;  // DerivedTbl::ac_wide_skip, in place of ac_skip
 };
+
+// The most bits that an entry of a skip table `width` bits wide takes. A wide register refills
+// before every other look-up of skip_ac(), so it must hold two entries and a look after a refill;
+// a narrow one refills before each, and an entry takes at most what a look-up resolves.
+constexpr int skip_entry_bits(int width) {
+  return BitReader::kWide ? std::min(BitReader::kMaxResolvedBits, (kRefilledBits - width) / 2)
+                          : BitReader::kMaxResolvedBits;
+}
 
 // Derives `table` into `derived`, with the values of a refinement scan's AC codes where `refines`.
 // False for codes that do not fit their lengths, for a DC table with sizes past 15, and when memory

@@ -9,14 +9,20 @@
 namespace xjpeg {
 namespace {
 
-XJPEG_INLINE bool record_differences(JpegInfo& ji, Block**) {
+template <int kSkipWidth>
+XJPEG_INLINE bool record_differences_by(JpegInfo& ji) {
   BitReader reader(ji);
   int16_t* difference = ji.dual.table[ji.dual.count].dc_diff.data();
   for (const McuBlock& block : ji.scan.blocks()) {
     *difference++ = static_cast<int16_t>(reader.receive(reader.decode(*block.dc_table)));
-    skip_ac(reader, *block.ac_table, 1);
+    skip_ac<BitReader::kRefillsEveryOther, kSkipWidth>(reader, *block.ac_table, 1);
   }
   return reader.finish();
+}
+
+XJPEG_INLINE bool record_differences(JpegInfo& ji, Block**) {
+  return skips_wide(ji) ? record_differences_by<kWideSkipBits>(ji)
+                        : record_differences_by<kSkipBits>(ji);
 }
 
 XJPEG_INLINE bool decode_band(JpegInfo& ji, Block** blocks) {
@@ -39,9 +45,11 @@ int64_t bit_offset(const Place& place) {
   return int64_t{place.position} * 8 - place.bit_count;
 }
 
-// Drops the records that the reader has passed, and looks whether it stands right after one.
+// Drops the records that the reader has passed, and looks whether it stands right after one, from
+// which it then goes in step.
 bool find_step(JpegInfo& ji) {
-  std::span<const DualMcuRecord>& records = ji.dual.records;
+  DualState& dual = ji.dual;
+  std::span<const DualMcuRecord>& records = dual.records;
   if (records.empty() || ji.imcu.mcu_col % ji.region.map_interval != 0 ||
       ji.entropy.progress.insufficient || records_snapshots(ji)) {
     return false;
@@ -51,15 +59,22 @@ bool find_step(JpegInfo& ji) {
     records = records.subspan(1);
   }
   // The bits can differ where the pre-pass began inside a stuffed pair of bytes.
-  return records.size() > 1 && bit_offset(records.front()) == bit_offset(here) &&
-         records.front().bit_buffer == here.bit_buffer && !records.front().insufficient;
+  dual.in_step = records.size() > 1 && bit_offset(records.front()) == bit_offset(here) &&
+                 records.front().bit_buffer == here.bit_buffer && !records.front().insufficient;
+  dual.step_from = records.data();
+  return dual.in_step;
 }
 
+// Brings the reader and the counts that every MCU moves up to the last record taken.
 void hand_back(JpegInfo& ji, const DualMcuRecord& record) {
+  DualState& dual = ji.dual;
+  const auto taken = static_cast<uint32_t>(&record - dual.step_from);
   ScanProgress progress = ji.entropy.progress;
   progress.insufficient = record.insufficient;
+  progress.restarts_to_go = static_cast<uint16_t>(progress.restarts_to_go - taken);
   restore_snapshot(ji, {record.position, progress, record.bit_buffer, record.bit_count});
-  ji.dual.in_step = false;
+  dual.mcus_taken += taken;
+  dual.in_step = false;
 }
 
 // Takes the next MCU from its record, and calls `keep(block index, DC term)` for its blocks.
@@ -73,9 +88,6 @@ XJPEG_INLINE void take_record(JpegInfo& ji, Keep keep) {
     predictor = static_cast<int16_t>(predictor + record.dc_diff[b]);
     keep(b, predictor);
   }
-  --ji.entropy.progress.restarts_to_go;
-  ++dual.mcus_taken;
-  dual.in_step = true;
   if (ji.imcu.mcu_col + 1 >= ji.imcu.skip_end || dual.records.size() == 1 || record.insufficient) {
     hand_back(ji, record);
   }

@@ -59,12 +59,6 @@ void pass_over_data(JpegInfo& ji) {
   find_plain_end(ji);
 }
 
-void find_plain_end(JpegInfo& ji) {
-  EntropyState& entropy = ji.entropy;
-  entropy.plain_end =
-      entropy.stopped() ? entropy.next : plain_end_from(entropy.next, window_end(*ji.reader));
-}
-
 void drop_buffered_bits(EntropyState& entropy) {
   entropy.bits.bit_buffer = 0;
   entropy.bits.bit_count = 0;

@@ -13,9 +13,6 @@ namespace xjpeg {
 // Passes over data until it stops.
 void pass_over_data(JpegInfo& ji);
 
-// Finds how far the data from EntropyState::next on is plain.
-void find_plain_end(JpegInfo& ji);
-
 // Empties the bit register.
 void drop_buffered_bits(EntropyState& entropy);
 
@@ -36,6 +33,14 @@ inline bool holds_escape(BitBuffer bits, int count) {
   // and so never look like an escape.
   const BitBuffer inverted = ~((bits << (count - whole_bits)) >> (kRegisterBits - whole_bits));
   return ((inverted - kOnes) & ~inverted & kHighBits) != 0;  // some inverted byte is zero
+}
+
+// Finds how far the data from EntropyState::next on is plain. Inline, since dense data needs it
+// after every few dozen bytes.
+inline void find_plain_end(JpegInfo& ji) {
+  EntropyState& entropy = ji.entropy;
+  entropy.plain_end =
+      entropy.stopped() ? entropy.next : plain_end_from(entropy.next, window_end(*ji.reader));
 }
 
 // The next byte of data, or nothing once a marker or the end of the input has stopped it.

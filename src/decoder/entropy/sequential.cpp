@@ -15,7 +15,7 @@ constexpr int kNothing = -1;
 // Whether a decoder of DC terms alone fails on an unsound one.
 enum class DcTest { kNone, kRange };
 
-template <int kHead, DcTest kTest>
+template <int kHead, DcTest kTest, int kSkipWidth>
 XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
   constexpr bool kMayPair = kHead == kWholeBlock && kDecodesInPairs;
   PairTrial& pairs = ji.entropy.pairs;
@@ -32,14 +32,26 @@ XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
                    : decode_ac(reader, *block.ac_table, k, kHead, coefficients);
     }
     if constexpr (kTest == DcTest::kRange) sound &= is_sound_dc(dc);
-    if constexpr (kHead != kWholeBlock) skip_ac(reader, *block.ac_table, k);
+    if constexpr (kHead != kWholeBlock) {
+      skip_ac<BitReader::kRefillsEveryOther, kSkipWidth>(reader, *block.ac_table, k);
+    }
   }
   if (kMayPair) pairs.count_blocks(ji.scan.blocks_in_mcu);
   return reader.finish() && sound;
 }
 
+// Only the decoders that keep the DC terms alone or nothing run at 1/8, where large inputs have
+// wide skip tables; the others would pass over code by code.
+template <int kHead, DcTest kTest>
+XJPEG_INLINE bool decode_scan_blocks(JpegInfo& ji, Block** blocks) {
+  if constexpr (kHead == kDcOnly || kHead == kNothing) {
+    if (skips_wide(ji)) return decode_blocks<kHead, kTest, kWideSkipBits>(ji, blocks);
+  }
+  return decode_blocks<kHead, kTest, kSkipBits>(ji, blocks);
+}
+
 template <int kHead, DcTest kTest = DcTest::kNone>
-constexpr McuDecodeFn kKeep = decode_mcu<decode_blocks<kHead, kTest>>;
+constexpr McuDecodeFn kKeep = decode_mcu<decode_scan_blocks<kHead, kTest>>;
 
 }  // namespace
 

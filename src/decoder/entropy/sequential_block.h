@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "decoder/entropy/bit_reader.h"
+#include "decoder/entropy/derived_tables.h"
 #include "kernels/cpu.h"
 #include "pixel/zigzag.h"
 
@@ -147,13 +148,13 @@ XJPEG_INLINE bool skip_one_code(BitReader& reader, const DerivedTbl& table, Posi
   return !ends_block(code) && left >= 0;
 }
 
-// Passes over the codes that one skip-table entry resolves, or over one code where the entry holds
-// none or may reach into the next block. False once the block has ended. `kRefill` is as for
-// BitReader::look(): an entry takes at most kMaxResolvedBits, as a look-up does.
-template <bool kRefill>
+// Passes over the codes that one entry of a skip table `kBits` wide resolves, or over one code
+// where the entry holds none or may reach into the next block. False once the block has ended.
+// `kRefill` is as for BitReader::look(): an entry takes at most skip_entry_bits(kBits).
+template <int kBits, bool kRefill>
 XJPEG_INLINE bool skip_codes(BitReader& reader, const DerivedTbl& table, const SkipEntry* skips,
                              PositionsLeft& left) {
-  const size_t entry = skips[reader.look<kSkipBits, kRefill>()];
+  const size_t entry = skips[reader.look<kBits, kRefill>()];
   const auto passed = static_cast<PositionsLeft>(entry >> 8);
   // The usual entry leaves the block some positions.
   if (left - passed >= 0) [[likely]] {
@@ -173,24 +174,41 @@ XJPEG_INLINE bool skip_codes(BitReader& reader, const DerivedTbl& table, const S
   return skip_one_code(reader, table, left);
 }
 
-// Passes over the rest of a block from zig-zag position `k` on. With `kEveryOther`, every other
-// look-up takes the bits that the refill before it left.
-template <bool kEveryOther = BitReader::kRefillsEveryOther>
+// Passes over the codes of a block through a skip table `kBits` wide, while `left` positions are
+// left. With `kEveryOther`, every other look-up takes the bits that the refill before it left.
+template <int kBits, bool kEveryOther>
+XJPEG_INLINE void skip_by_table(BitReader& reader, const DerivedTbl& table, const SkipEntry* skips,
+                                PositionsLeft left) {
+  static_assert(!kEveryOther || 2 * skip_entry_bits(kBits) + kBits <= kRefilledBits);
+  while (skip_codes<kBits, true>(reader, table, skips, left)) {
+    if constexpr (kEveryOther) {
+      if (!skip_codes<kBits, false>(reader, table, skips, left)) return;
+    }
+  }
+}
+
+// Passes over the rest of a block from zig-zag position `k` on, through the table's skip table
+// `kBits` wide, or code by code where it has none.
+template <bool kEveryOther = BitReader::kRefillsEveryOther, int kBits = kSkipBits>
 XJPEG_INLINE void skip_ac(BitReader& reader, const DerivedTbl& table, size_t k) {
   static_assert(!kEveryOther || BitReader::kWide, "a narrow register holds one entry at a time");
-  const SkipEntry* const skips = table.ac_skip.data();
+  static_assert(kBits == kSkipBits || kBits == kWideSkipBits);
   if (k >= kBlockSize) return;
   PositionsLeft left = kBlockSize - 1 - static_cast<PositionsLeft>(k);
+  const SkipEntry* const skips =
+      (kBits == kWideSkipBits ? table.ac_wide_skip : table.ac_skip).data();
   if (!skips) [[unlikely]] {
     while (skip_one_code(reader, table, left)) {
     }
     return;
   }
-  while (skip_codes<true>(reader, table, skips, left)) {
-    if constexpr (kEveryOther) {
-      if (!skip_codes<false>(reader, table, skips, left)) return;
-    }
-  }
+  skip_by_table<kBits, kEveryOther>(reader, table, skips, left);
+}
+
+// The width of the skip tables of the scan's AC tables, which derive_table() gives the same forms
+// for one decode. Choosing it once an MCU spares a test in every block.
+inline bool skips_wide(const JpegInfo& ji) {
+  return ji.scan.block[0].ac_table->ac_wide_skip.data() != nullptr;
 }
 
 // With 8-bit samples a larger DC value can only come from damaged data.

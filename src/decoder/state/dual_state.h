@@ -28,6 +28,9 @@ struct DualState {
   std::span<const DualMcuRecord> records;
   bool in_step = false;     // the pass stands after the first record, and its reader lags behind
   uint32_t mcus_taken = 0;  // from records, so far
+  // While in step: the record after which the pass stood when it fell into step. The MCUs taken
+  // since count at the hand-back.
+  const DualMcuRecord* step_from = nullptr;
 };
 
 }  // namespace xjpeg

@@ -104,6 +104,9 @@ using SkipEntry = uint16_t;
 inline constexpr int kSkipBits = 12;
 inline constexpr int kSkipEndsBlock = 128;   // added to the coefficients when the last code is EOB
 inline constexpr int kSkipUnresolved = 127;  // coefficients of an entry that holds no code
+// The width of DerivedTbl::ac_wide_skip. Dense data codes most coefficients in 7 to 12 bits with
+// their values, of which 12 bits hold one and 16 bits two.
+inline constexpr int kWideSkipBits = 16;
 
 // A code that `lookup` does not resolve: its symbol in the low byte and its length above.
 using LongCode = uint16_t;
@@ -126,7 +129,10 @@ struct DerivedTbl {
   std::array<int32_t, kMaxCodeLength + 1> valoffset;  // code + valoffset indexes `huffval`
   std::array<uint8_t, kMaxSymbols> huffval;
   Buffer<SkipEntry> ac_skip;  // only for decodes that pass over AC data
-  Buffer<AcPair> ac_pairs;    // by the next kPairBits bits; only for sequential decodes
+  // The same by kWideSkipBits bits, 128 KB, in place of ac_skip for decodes that pass over nearly
+  // all of a large scan's AC data.
+  Buffer<SkipEntry> ac_wide_skip;
+  Buffer<AcPair> ac_pairs;  // by the next kPairBits bits; only for sequential decodes
 };
 
 }  // namespace xjpeg
