@@ -112,6 +112,9 @@ struct Blocks {
   // By zig-zag position: where the code of each coefficient began, which is what a head counts.
   std::vector<std::array<int, kBlockSize>> began;
   std::vector<size_t> ends;  // bit after each block
+  // The row-major index of the last position that a code reached: a coefficient's, or the last
+  // that a ZRL passed. 0 where the block has no AC code before its EOB.
+  std::vector<uint8_t> last;
   Bytes bytes;
 };
 
@@ -124,6 +127,7 @@ Blocks random_blocks(Random& random, const HuffTbl& table, int count) {
     Coefficients block{};
     std::array<int, kBlockSize> began{};
     const int early_end = random.between(1, 12);
+    int reached = 0;
     for (int k = 1; k < kBlockSize;) {
       const uint8_t symbol = table.huffval[random.between(0, symbols - 1)];
       const int run = symbol >> 4, size = symbol & 0xF;
@@ -136,6 +140,7 @@ Blocks random_blocks(Random& random, const HuffTbl& table, int count) {
       writer.put(codes.code[symbol], codes.length[symbol]);
       began[std::min(k + run, kBlockSize - 1)] = k;
       k += run;
+      reached = k;
       if (size != 0) {
         const int magnitude = random.between(1 << (size - 1), (1 << size) - 1);
         const bool negative = random.between(0, 1);
@@ -147,6 +152,7 @@ Blocks random_blocks(Random& random, const HuffTbl& table, int count) {
     out.blocks.push_back(block);
     out.began.push_back(began);
     out.ends.push_back(writer.written());
+    out.last.push_back(DORVJ_NATURAL_ORDER[reached]);
   }
   out.bytes = writer.finish();
   return out;
@@ -165,23 +171,33 @@ size_t bits_taken(const JpegInfo& ji, const Bytes& data) {
   return 8 * static_cast<size_t>(ji.entropy.next - data.data()) - ji.entropy.bits.bit_count;
 }
 
-// Takes one block of AC codes into `block`, which starts empty.
-using TakeBlock = void(BitReader& reader, const DerivedTbl& table, Block* block);
+// Takes one block of AC codes into `block`, which starts empty. Returns the row-major index of the
+// block's last coefficient where the way names it, else kNamesNone.
+using TakeBlock = int(BitReader& reader, const DerivedTbl& table, Block* block);
+constexpr int kNamesNone = -1;
 
 template <bool kEveryOther, bool kPlainFirst>
-void one_refill_per(BitReader& reader, const DerivedTbl& table, Block* block) {
+int one_refill_per(BitReader& reader, const DerivedTbl& table, Block* block) {
   decode_ac<kEveryOther, kPlainFirst>(reader, table, 1, kBlockSize - 1, block);
+  return kNamesNone;
 }
 
-void in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
+template <bool kEveryOther, bool kPlainFirst>
+int naming_the_last(BitReader& reader, const DerivedTbl& table, Block* block) {
+  return decode_whole_block<kEveryOther, kPlainFirst>(reader, table, block);
+}
+
+int in_pairs(BitReader& reader, const DerivedTbl& table, Block* block) {
   uint32_t misses = 0;
   decode_whole_ac(reader, table, block, misses);
+  return kNamesNone;
 }
 
 // The head that a reduced transform keeps, then the rest passed over.
 template <int kHead, bool kEveryOther = BitReader::kRefillsEveryOther, int kBits = kSkipBits>
-void head_then_skip(BitReader& reader, const DerivedTbl& table, Block* block) {
+int head_then_skip(BitReader& reader, const DerivedTbl& table, Block* block) {
   skip_ac<kEveryOther, kBits>(reader, table, decode_ac(reader, table, 1, kHead, block));
+  return kNamesNone;
 }
 
 constexpr bool kEveryOther = BitReader::kRefillsEveryOther;
@@ -199,6 +215,8 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
   std::vector<Way> ways = {
       {"a refill per code", one_refill_per<false, false>, kBlockSize - 1},
       {"a refill per code, untested in plain data", one_refill_per<false, true>, kBlockSize - 1},
+      {"naming the last, a refill per code", naming_the_last<false, false>, kBlockSize - 1},
+      {"naming the last, untested in plain data", naming_the_last<false, true>, kBlockSize - 1},
       {"pairs of codes", in_pairs, kBlockSize - 1},
       {"a head of 18, then skipped", head_then_skip<18>, 18},
       {"a head of 5, then skipped", head_then_skip<5>, 5},
@@ -216,6 +234,8 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
     ways.push_back({"all skipped, a refill per two look-ups", head_then_skip<0, true>, 0});
     ways.push_back({"all skipped 16 bits at a time, a refill per two",
                     head_then_skip<0, true, kWideSkipBits>, 0, true});
+    ways.push_back({"naming the last, a refill per two codes, untested in plain data",
+                    naming_the_last<BitReader::kWide, true>, kBlockSize - 1});
   }
   Random random(24);
   int tables = 0;
@@ -235,8 +255,11 @@ TEST(AcDecoders, EveryWayTakesTheBlocksAndTheirBitsExactly) {
       for (size_t b = 0; b < blocks.blocks.size(); ++b) {
         Coefficients block{};
         BitReader reader(*ji);
-        way.take(reader, way.wide ? wide : derived, block.data());
+        const int last = way.take(reader, way.wide ? wide : derived, block.data());
         ASSERT_TRUE(reader.finish());
+        if (last != kNamesNone) {
+          ASSERT_EQ(last, blocks.last[b]) << way.name << ", trial " << trial << ", block " << b;
+        }
         Coefficients expected = blocks.blocks[b];
         for (int k = 1; k < kBlockSize; ++k) {
           if (blocks.began[b][k] > way.last_kept) expected[DORVJ_NATURAL_ORDER[k]] = 0;

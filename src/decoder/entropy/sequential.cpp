@@ -22,14 +22,18 @@ XJPEG_INLINE bool decode_blocks(JpegInfo& ji, Block** blocks) {
   const bool in_pairs = kMayPair && pairs.taken();
   BitReader reader(ji);
   bool sound = true;
-  for (const McuBlock& block : ji.scan.blocks()) {
+  for (McuBlock& block : ji.scan.blocks()) {
     const int16_t dc = decode_dc(reader, block, ji.entropy.progress);
     size_t k = 1;
     if constexpr (kHead != kNothing) {
       Block* coefficients = *blocks++;
       coefficients[0] = dc;
-      k = in_pairs ? decode_whole_ac(reader, *block.ac_table, coefficients, pairs.misses())
-                   : decode_ac(reader, *block.ac_table, k, kHead, coefficients);
+      if constexpr (kHead == kWholeBlock && kNamesLastCoefficients) {
+        block.last_coefficient = decode_whole_block(reader, *block.ac_table, coefficients);
+      } else {
+        k = in_pairs ? decode_whole_ac(reader, *block.ac_table, coefficients, pairs.misses())
+                     : decode_ac(reader, *block.ac_table, k, kHead, coefficients);
+      }
     }
     if constexpr (kTest == DcTest::kRange) sound &= is_sound_dc(dc);
     if constexpr (kHead != kWholeBlock) {

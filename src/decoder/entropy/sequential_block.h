@@ -74,29 +74,62 @@ XJPEG_INLINE bool decode_plain_ac(BitReader& reader, const DerivedTbl& table,
   return true;
 }
 
-// Stores each coefficient whose code begins at a zig-zag position from `k` to `last`. Returns the
-// position at which the next code begins, kBlockSize or more when the block has ended. With
-// `kEveryOther`, the codes at odd counts take the bits that the refill before them left. With
-// `kPlainFirst`, the codes in plain data go first, without tests in their refills.
-template <bool kEveryOther = BitReader::kRefillsEveryOther,
-          bool kPlainFirst = kRefillsUntestedInPlainData>
-XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
-                              Block* block) {
+// Stores each coefficient whose code begins at a zig-zag position from `k` to `last`. Returns
+// `Stop::ended(position)` when the block ends with an EOB, which leaves `position` kZeroRunLength
+// past its start as a ZRL does, and else `Stop::passed(position)`, once the codes pass `last`;
+// `position` points into DORVJ_NATURAL_ORDER. With `kEveryOther`, the codes at odd counts take the
+// bits that the refill before them left. With `kPlainFirst`, the codes in plain data go first,
+// without tests in their refills.
+template <class Stop, bool kEveryOther, bool kPlainFirst>
+XJPEG_INLINE auto decode_ac_codes(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
+                                  Block* block) {
   static_assert(!kEveryOther || BitReader::kWide, "a narrow register holds one code at a time");
   // Walking the order itself spares a register, which a 32-bit processor is short of.
   const uint8_t* const order = DORVJ_NATURAL_ORDER.data();
   const uint8_t* position = order + k;
   if (kPlainFirst && !decode_plain_ac<kEveryOther>(reader, table, position, order + last, block)) {
-    return kBlockSize;
+    return Stop::ended(position);
   }
   while (position <= order + last) {
-    if (!decode_ac_code<true>(reader, table, position, block)) return kBlockSize;
+    if (!decode_ac_code<true>(reader, table, position, block)) return Stop::ended(position);
     if constexpr (kEveryOther) {
       if (position > order + last) break;
-      if (!decode_ac_code<false>(reader, table, position, block)) return kBlockSize;
+      if (!decode_ac_code<false>(reader, table, position, block)) return Stop::ended(position);
     }
   }
-  return position - order;
+  return Stop::passed(position);
+}
+
+// The zig-zag position at which the next code begins, kBlockSize or more when the block has ended.
+struct NextPosition {
+  static size_t ended(const uint8_t*) { return kBlockSize; }
+  static size_t passed(const uint8_t* position) {
+    return static_cast<size_t>(position - DORVJ_NATURAL_ORDER.data());
+  }
+};
+
+template <bool kEveryOther = BitReader::kRefillsEveryOther,
+          bool kPlainFirst = kRefillsUntestedInPlainData>
+XJPEG_INLINE size_t decode_ac(BitReader& reader, const DerivedTbl& table, size_t k, size_t last,
+                              Block* block) {
+  return decode_ac_codes<NextPosition, kEveryOther, kPlainFirst>(reader, table, k, last, block);
+}
+
+// The row-major index of a whole block's last coefficient: the position before its EOB, which
+// begins at position 1 or later, or the block's last one. A ZRL before the EOB, which sound data
+// does not send, makes it name a position that holds nothing.
+struct LastCoefficient {
+  static uint8_t ended(const uint8_t* position) { return position[-1 - kZeroRunLength]; }
+  static uint8_t passed(const uint8_t*) { return kBlockSize - 1; }
+};
+
+// decode_ac() of a whole block from position 1 that returns the row-major index of its last
+// coefficient.
+template <bool kEveryOther = BitReader::kRefillsEveryOther,
+          bool kPlainFirst = kRefillsUntestedInPlainData>
+XJPEG_INLINE uint8_t decode_whole_block(BitReader& reader, const DerivedTbl& table, Block* block) {
+  return decode_ac_codes<LastCoefficient, kEveryOther, kPlainFirst>(reader, table, 1,
+                                                                    kBlockSize - 1, block);
 }
 
 // Takes the codes of one pair entry at zig-zag position `k`, or one code through `lookup` where

@@ -40,6 +40,19 @@ XJPEG_INLINE void accurate_block(const void* table, const int16_t* coef, uint8_t
   flat_or_accurate(table, coef, rows, column);
 }
 
+// Whether the coefficient at row-major `index` lies outside the 4x4 corner: in row 4 or below, or
+// in column 4 or to the right.
+constexpr bool outside_corner(uint8_t index) { return (index & (4 * kBlockSide + 4)) != 0; }
+
+// accurate_block() of a block whose last coefficient lies at row-major `last`, or of one whose last
+// lies at least as far into the block as any other when `last` is outside the corner: such a block
+// is neither flat nor one for the corner transform. Any `last` gives the same bytes.
+XJPEG_INLINE void accurate_block(const void* table, const int16_t* coef, uint8_t* const* rows,
+                                 uint32_t column, uint8_t last) {
+  if (outside_corner(last)) return kDecodeKernels.accurate(table, coef, rows, column);
+  accurate_block(table, coef, rows, column);
+}
+
 // Fills `table` in the form that `kernel` reads.
 void build_idct_table(IdctFn kernel, const QuantTable& quantisers, MultiplierTable& table);
 

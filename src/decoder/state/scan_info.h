@@ -51,6 +51,10 @@ struct McuBlock {
   uint8_t x = 0;          // among the component's blocks of this MCU
   uint8_t y = 0;
   uint8_t mcu_width = 0;  // the component's blocks across one MCU
+  // Where the decoders that note it found the last coefficient of this block of the MCU just
+  // decoded, as a row-major index: only a hint of which transform is the quicker, since all give
+  // the same bytes. It fills the padding after the fields above.
+  uint8_t last_coefficient = 0;
 };
 
 struct ScanInfo {
@@ -68,6 +72,7 @@ struct ScanInfo {
   std::span<const McuBlock> blocks() const {
     return {block.data(), static_cast<size_t>(blocks_in_mcu)};
   }
+  std::span<McuBlock> blocks() { return {block.data(), static_cast<size_t>(blocks_in_mcu)}; }
 };
 
 }  // namespace xjpeg

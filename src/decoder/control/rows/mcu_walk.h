@@ -98,7 +98,8 @@ bool walk_mcu_row(JpegInfo& ji, const McuDecoders& decoders, ColumnRange needed,
   const McuDecodeFn outside =
       ji.dual.records.empty() ? decoders.outside : DORVJ_DecodeMcu_skip_dual;
   int col = decoders.enter ? map_entry_column(ji) : 0;
-  const auto run = [&](McuDecodeFn decode, int end, bool inside) {
+  // Inline in each of its uses, so that the sink's calls for a block stay in the loop.
+  const auto run = [&](McuDecodeFn decode, int end, bool inside) __attribute__((always_inline)) {
     ji.imcu.skip_end = end;
     for (; col < end; ++col) {
       ji.imcu.mcu_col = col;

@@ -7,6 +7,7 @@
 #include "decoder/output/idct.h"
 #include "decoder/state/jpeg_info.h"
 #include "kernels/decode/clear_blocks.h"
+#include "kernels/strategies.h"
 
 namespace xjpeg {
 
@@ -94,7 +95,13 @@ class TransformSink : public McuBlocks<kDcOnly> {
  private:
   XJPEG_INLINE void take_accurate(int b, int col, const Block* block) const {
     const Target& target = targets_[b];
-    accurate_block(target.multipliers, block, target.rows, target.origin + col * target.step);
+    const uint32_t column = target.origin + col * target.step;
+    if constexpr (kNamesLastCoefficients) {
+      accurate_block(target.multipliers, block, target.rows, column,
+                     this->ji_.scan.block[b].last_coefficient);
+    } else {
+      accurate_block(target.multipliers, block, target.rows, column);
+    }
   }
 
   template <int kCount>
