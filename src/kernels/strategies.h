@@ -44,15 +44,15 @@ inline constexpr bool kCountsWithWholeEntries = kWideWords && !kX86;
 inline constexpr bool kSkipsWideAtOneEighth = !kX86;
 
 // Whether the sequential decoder of whole blocks notes where each block's last coefficient lies, so
-// that the walk sends a block with one outside the 4x4 corner straight to the whole transform,
+// that the walk sends a block with one outside the 4x4 corner straight to the whole transform, and
+// one whose last lies in the corner's first four diagonals straight to the corner transform,
 // without the tests that look for the corner and for flat blocks. Counted under qemu, full-size
-// decode to RGBA, M instructions without and with it:
-//   armv7: 2048x1536 cuts of the 18 MP photo at 4:4:4 q98 118.50, 116.86; 4:2:2 q95 74.16, 73.37;
-//          the 5184x3456 4:2:0 photo 238.24, 237.48.
-//   arm64: 113.58, 112.89; 71.04, 70.84; but 223.84, 225.31, since two thirds of that photo's
-//          blocks go to the corner transform all the same and pay for the note in the decoder and
-//          the walk. x86 keeps its decode as it was.
-inline constexpr bool kNamesLastCoefficients = !kX86 && !kWideWords;
+// decode to RGBA, M instructions without and with it, on 2048x1536 cuts of the 18 MP photo at 4:4:4
+// q98 and 4:2:2 q95, then on the 5184x3456 4:2:0 photo as saved:
+//   armv7: 118.50, 116.79; 74.16, 73.05; 238.24, 234.40.
+//   arm64: 113.58, 112.94; 71.04, 70.52; 223.84, 221.76.
+// x86 keeps its decode as it was.
+inline constexpr bool kNamesLastCoefficients = !kX86;
 
 // How a refinement scan finds the end of a run of zeros in a band.
 enum class BandWalkKind {

@@ -170,6 +170,9 @@ TEST(DecodeKernels, TheCornerTransformEqualsTheAccurateKernel) {
     ASSERT_EQ(corner(&table, coef, rows, 3), takes) << "trial " << trial;
     if (!takes) continue;
     ASSERT_EQ(samples, expected) << "trial " << trial;
+    if (present(kDecodeKernels.corner_only)) {
+      ASSERT_EQ(run(kDecodeKernels.corner_only, table, coef), expected) << "trial " << trial;
+    }
   }
 }
 #endif

@@ -44,12 +44,31 @@ XJPEG_INLINE void accurate_block(const void* table, const int16_t* coef, uint8_t
 // in column 4 or to the right.
 constexpr bool outside_corner(uint8_t index) { return (index & (4 * kBlockSide + 4)) != 0; }
 
-// accurate_block() of a block whose last coefficient lies at row-major `last`, or of one whose last
-// lies at least as far into the block as any other when `last` is outside the corner: such a block
-// is neither flat nor one for the corner transform. Any `last` gives the same bytes.
+// The row-major indices of the corner's first four diagonals, the first ten zig-zag positions, but
+// the DC term: a block whose last coefficient lies there has all of them in the corner. A block of
+// the DC term alone is left to the test for flat blocks.
+inline constexpr uint32_t kFirstDiagonals = [] {
+  constexpr int kDiagonals = 4;
+  uint32_t indices = 0;
+  for (int v = 0; v < kDiagonals; ++v) {
+    for (int u = 0; u < kDiagonals - v; ++u) indices |= uint32_t{1} << (v * kBlockSide + u);
+  }
+  return indices & ~uint32_t{1};
+}();
+
+// Whether a block whose last coefficient lies at row-major `last`, inside the corner, has every
+// coefficient in the corner; false where it may not. Indices inside the corner are below 32.
+constexpr bool surely_in_corner(uint8_t last) { return (kFirstDiagonals >> (last & 31) & 1) != 0; }
+
+// accurate_block() of a block whose last coefficient lies at row-major `last`, in zig-zag order. A
+// block whose last lies outside the corner is neither flat nor one for the corner transform, and
+// one whose last lies in the corner's first diagonals is one for the corner transform.
 XJPEG_INLINE void accurate_block(const void* table, const int16_t* coef, uint8_t* const* rows,
                                  uint32_t column, uint8_t last) {
   if (outside_corner(last)) return kDecodeKernels.accurate(table, coef, rows, column);
+  if (present(kDecodeKernels.corner_only) && surely_in_corner(last)) {
+    return kDecodeKernels.corner_only(table, coef, rows, column);
+  }
   accurate_block(table, coef, rows, column);
 }
 

@@ -52,8 +52,11 @@ struct McuBlock {
   uint8_t y = 0;
   uint8_t mcu_width = 0;  // the component's blocks across one MCU
   // Where the decoders that note it found the last coefficient of this block of the MCU just
-  // decoded, as a row-major index: only a hint of which transform is the quicker, since all give
-  // the same bytes. It fills the padding after the fields above.
+  // decoded, as a row-major index, in zig-zag order after every other. Every decoder that stores
+  // whole blocks for the walk's transforms notes it where kNamesLastCoefficients says so, since
+  // the walk takes a block whose last lies in the corner's first diagonals for one that has
+  // nothing outside the corner; the blocks that no decoder writes are empty, and any transform
+  // suits them. It fills the padding after the fields above.
   uint8_t last_coefficient = 0;
 };
 

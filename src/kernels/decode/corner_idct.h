@@ -37,6 +37,9 @@ namespace neon {
 inline constexpr bool kTakesFirstRowAlone = true;
 CornerIdct corner_idct;
 BlockIdct corner_or_accurate;
+// corner_idct() of a block that the caller knows to have every coefficient in the corner, without
+// the test.
+BlockIdct corner_only;
 }  // namespace neon
 #endif
 

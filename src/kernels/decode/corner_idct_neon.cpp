@@ -179,6 +179,11 @@ XJPEG_INLINE bool transform(const void* table, const int16_t* coef, uint8_t* con
   return true;
 }
 
+XJPEG_INLINE void transform_untested(const void* table, const int16_t* coef, uint8_t* const* rows,
+                                     uint32_t column) {
+  passes(static_cast<const int16_t*>(table), coef, rows, column);
+}
+
 #else
 
 // The same on armv7, with the test of takes() in the same block, since the compiler passes its
@@ -221,6 +226,47 @@ XJPEG_INLINE bool transform(const void* table, const int16_t* coef, uint8_t* con
   "vrshrn.i32 " opposite ", q11, #11\n"
 // clang-format on
 
+// The passes, from the corner's rows 0 to 3 in d16 to d23.
+// clang-format off
+#define XJPEG_PASSES \
+      "vld1.16 {d24-d27}, [%[multipliers]]!\n" \
+      "vld1.16 {d28-d31}, [%[multipliers]]\n" \
+      "vld1.16 {d0-d2}, [%[constants]]\n" \
+      "vmul.i16 d16, d16, d24\n" \
+      "vmul.i16 d18, d18, d26\n" \
+      "vmul.i16 d20, d20, d28\n" \
+      "vmul.i16 d22, d22, d30\n" \
+      /* The even sums e0 to e3 in q8, q10, q14, q13. */ \
+      "vshll.s16 q12, d16, #13\n" \
+      "vmull.s16 q13, d20, d0[0]\n" \
+      "vmull.s16 q14, d20, d0[1]\n" \
+      "vadd.i32 q8, q12, q13\n" \
+      "vsub.i32 q13, q12, q13\n" \
+      "vadd.i32 q10, q12, q14\n" \
+      "vsub.i32 q14, q12, q14\n" \
+      /* The odd sums o0 to o3 in q12, q15, q2, q3. */ \
+      "vmull.s16 q12, d18, d1[0]\n" \
+      "vmlal.s16 q12, d22, d2[0]\n" \
+      "vmull.s16 q15, d18, d1[1]\n" \
+      "vmlal.s16 q15, d22, d2[1]\n" \
+      "vmull.s16 q2, d18, d1[2]\n" \
+      "vmlal.s16 q2, d22, d2[2]\n" \
+      "vmull.s16 q3, d18, d1[3]\n" \
+      "vmlal.s16 q3, d22, d2[3]\n" \
+      /* In this order each line lands in a register whose sums are spent. */ \
+      XJPEG_LINES("q14", "q2", "d2", "d5") \
+      XJPEG_LINES("q13", "q3", "d3", "d4") \
+      XJPEG_LINES("q8", "q12", "d0", "d7") \
+      XJPEG_LINES("q10", "q15", "d1", "d6") \
+      "vld1.16 {d24-d26}, [%[constants]]\n" \
+      "vmov.i16 d27, #0x2000\n" \
+      "vmov.i8 q15, #0x80\n" \
+      XJPEG_ROW_PAIR("d0", "d1", "0") \
+      XJPEG_ROW_PAIR("d2", "d3", "8") \
+      XJPEG_ROW_PAIR("d4", "d5", "16") \
+      XJPEG_ROW_PAIR("d6", "d7", "24")
+// clang-format on
+
 XJPEG_INLINE bool transform(const void* table, const int16_t* coef, uint8_t* const* rows,
                             uint32_t column) {
   static_assert(kFirstDrop == 11 && kLastDrop == 2 && kConstantBits == 13);
@@ -242,43 +288,7 @@ XJPEG_INLINE bool transform(const void* table, const int16_t* coef, uint8_t* con
       "vorr d24, d24, d27\n"
       "vmov %[first], %[second], d24\n"
       "orrs %[first], %[first], %[second]\n"
-      "bne %l[outside]\n"
-      "vld1.16 {d24-d27}, [%[multipliers]]!\n"
-      "vld1.16 {d28-d31}, [%[multipliers]]\n"
-      "vld1.16 {d0-d2}, [%[constants]]\n"
-      "vmul.i16 d16, d16, d24\n"
-      "vmul.i16 d18, d18, d26\n"
-      "vmul.i16 d20, d20, d28\n"
-      "vmul.i16 d22, d22, d30\n"
-      // The even sums e0 to e3 in q8, q10, q14, q13.
-      "vshll.s16 q12, d16, #13\n"
-      "vmull.s16 q13, d20, d0[0]\n"
-      "vmull.s16 q14, d20, d0[1]\n"
-      "vadd.i32 q8, q12, q13\n"
-      "vsub.i32 q13, q12, q13\n"
-      "vadd.i32 q10, q12, q14\n"
-      "vsub.i32 q14, q12, q14\n"
-      // The odd sums o0 to o3 in q12, q15, q2, q3.
-      "vmull.s16 q12, d18, d1[0]\n"
-      "vmlal.s16 q12, d22, d2[0]\n"
-      "vmull.s16 q15, d18, d1[1]\n"
-      "vmlal.s16 q15, d22, d2[1]\n"
-      "vmull.s16 q2, d18, d1[2]\n"
-      "vmlal.s16 q2, d22, d2[2]\n"
-      "vmull.s16 q3, d18, d1[3]\n"
-      "vmlal.s16 q3, d22, d2[3]\n"
-      // In this order each line lands in a register whose sums are spent.
-      XJPEG_LINES("q14", "q2", "d2", "d5")
-      XJPEG_LINES("q13", "q3", "d3", "d4")
-      XJPEG_LINES("q8", "q12", "d0", "d7")
-      XJPEG_LINES("q10", "q15", "d1", "d6")
-      "vld1.16 {d24-d26}, [%[constants]]\n"
-      "vmov.i16 d27, #0x2000\n"
-      "vmov.i8 q15, #0x80\n"
-      XJPEG_ROW_PAIR("d0", "d1", "0")
-      XJPEG_ROW_PAIR("d2", "d3", "8")
-      XJPEG_ROW_PAIR("d4", "d5", "16")
-      XJPEG_ROW_PAIR("d6", "d7", "24")
+      "bne %l[outside]\n" XJPEG_PASSES
       : [coef] "+r"(coef), [multipliers] "+r"(table), [first] "=&r"(first), [second] "=&r"(second)
       : [constants] "r"(&kConstants), [rows] "r"(rows), [column] "r"(column)
       : "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d16", "d17", "d18", "d19",
@@ -289,6 +299,20 @@ outside:
   return false;
 }
 
+XJPEG_INLINE void transform_untested(const void* table, const int16_t* coef, uint8_t* const* rows,
+                                     uint32_t column) {
+  uint8_t* first;
+  uint8_t* second;
+  asm volatile(
+      "vld1.16 {d16-d19}, [%[coef]]!\n"
+      "vld1.16 {d20-d23}, [%[coef]]\n" XJPEG_PASSES
+      : [coef] "+r"(coef), [multipliers] "+r"(table), [first] "=&r"(first), [second] "=&r"(second)
+      : [constants] "r"(&kConstants), [rows] "r"(rows), [column] "r"(column)
+      : "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d16", "d17", "d18", "d19", "d20",
+        "d21", "d22", "d23", "d24", "d25", "d26", "d27", "d28", "d29", "d30", "d31");
+}
+
+#undef XJPEG_PASSES
 #undef XJPEG_LINES
 
 #endif
@@ -301,6 +325,11 @@ outside:
 bool neon::corner_idct(const void* table, const int16_t* coef, uint8_t* const* rows,
                        uint32_t column) {
   return transform(table, coef, rows, column);
+}
+
+void neon::corner_only(const void* table, const int16_t* coef, uint8_t* const* rows,
+                       uint32_t column) {
+  transform_untested(table, coef, rows, column);
 }
 
 void neon::corner_or_accurate(const void* table, const int16_t* coef, uint8_t* const* rows,

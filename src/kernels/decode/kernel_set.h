@@ -22,6 +22,9 @@ struct DecodeKernels {
   // takes about half the time of libjpeg-turbo's AVX2 kernel, and more than half of the blocks of
   // a photo at quality 90.
   BlockIdct* corner_or_accurate;
+  // 8x8 from a block that the caller knows to have all its coefficients in the 4x4 corner. Null
+  // where the corner transform is missing, or where no caller knows that.
+  BlockIdct* corner_only;
   YccToPixels* ycc_to_pixels;
   // Null where a pair is two calls of ycc_to_pixels.
   YccPairToPixels* ycc_to_pixel_pair;
@@ -30,6 +33,7 @@ struct DecodeKernels {
 inline constexpr DecodeKernels kPortableDecodeKernels = {
     .accurate = portable::idct_accurate,
     .corner_or_accurate = portable::idct_accurate,
+    .corner_only = nullptr,
     .ycc_to_pixels = portable::ycc_to_pixels,
     .ycc_to_pixel_pair = nullptr,
 };
@@ -40,6 +44,7 @@ inline constexpr DecodeKernels kPortableDecodeKernels = {
 inline constexpr DecodeKernels kSse2DecodeKernels = {
     .accurate = jsimd_idct_islow_sse2,
     .corner_or_accurate = jsimd_idct_islow_sse2,
+    .corner_only = nullptr,
     .ycc_to_pixels = sse2::ycc_to_pixels,
     .ycc_to_pixel_pair = sse2::ycc_to_pixel_pair,
 };
@@ -53,6 +58,7 @@ inline constexpr DecodeKernels kSse2DecodeKernels = {
 inline constexpr DecodeKernels kAvx2DecodeKernels = {
     .accurate = jsimd_idct_islow_avx2,
     .corner_or_accurate = avx2::corner_or_accurate,
+    .corner_only = nullptr,
     .ycc_to_pixels = avx2::ycc_to_pixels,
     .ycc_to_pixel_pair = avx2::ycc_to_pixel_pair,
 };
@@ -88,6 +94,7 @@ inline constexpr DecodeKernels::YccToPixels* kNeonYccToPixels = neon::ycc_to_pix
 inline constexpr DecodeKernels kNeonDecodeKernels = {
     .accurate = jsimd_idct_islow_neon,
     .corner_or_accurate = kCornerIdctPays ? neon::corner_or_accurate : jsimd_idct_islow_neon,
+    .corner_only = kCornerIdctPays ? neon::corner_only : nullptr,
     .ycc_to_pixels = kNeonYccToPixels,
     .ycc_to_pixel_pair = neon::ycc_to_pixel_pair,
 };

@@ -59,7 +59,9 @@ class TransformSink : public McuBlocks<kDcOnly> {
       targets_[count_++] = {transform.multipliers,
                             lists_[block.component] + block_row * transform.dct_v_scaled,
                             (block.x - first_block) * transform.dct_h_scaled,
-                            block.mcu_width * transform.dct_h_scaled, transform};
+                            block.mcu_width * transform.dct_h_scaled,
+                            &block.last_coefficient,
+                            transform};
     }
   }
 
@@ -97,8 +99,7 @@ class TransformSink : public McuBlocks<kDcOnly> {
     const Target& target = targets_[b];
     const uint32_t column = target.origin + col * target.step;
     if constexpr (kNamesLastCoefficients) {
-      accurate_block(target.multipliers, block, target.rows, column,
-                     this->ji_.scan.block[b].last_coefficient);
+      accurate_block(target.multipliers, block, target.rows, column, *target.last_coefficient);
     } else {
       accurate_block(target.multipliers, block, target.rows, column);
     }
@@ -117,6 +118,7 @@ class TransformSink : public McuBlocks<kDcOnly> {
     SampleRows rows;
     int origin;
     int step;
+    const uint8_t* last_coefficient;  // the decoder's note of the block's last coefficient
     BlockTransform transform;
   };
 
