@@ -54,6 +54,13 @@ inline constexpr bool kSkipsWideAtOneEighth = !kX86;
 // x86 keeps its decode as it was.
 inline constexpr bool kNamesLastCoefficients = !kX86;
 
+// Whether the walk over MCUs takes the transforms of each MCU's blocks in its own loop, rather than
+// in one call an MCU. Counted under qemu, full-size decode to RGBA, M instructions with one call
+// and in the loop, on the 5184x3456 4:2:0 photo and a 2048x1536 cut of it at 4:4:4 q98: arm64
+// 221.76, 219.52; 112.94, 111.94. armv7, short of registers for the longer loop: 234.40, 235.23;
+// 116.79, 116.89. x86 leaves it to the compiler, as before.
+inline constexpr bool kInlinesBlockTransforms = kWideWords && !kX86;
+
 // How a refinement scan finds the end of a run of zeros in a band.
 enum class BandWalkKind {
   kMasks,  // bit operations on 64-bit masks of the zeros and the other coefficients

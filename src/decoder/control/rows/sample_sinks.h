@@ -65,7 +65,20 @@ class TransformSink : public McuBlocks<kDcOnly> {
     }
   }
 
-  void take(int col) {
+  // The transforms of an MCU's blocks: in the walk's loop where kInlinesBlockTransforms says so,
+  // elsewhere where the compiler chooses.
+  XJPEG_INLINE void take(int col) {
+    if constexpr (kDcOnly || !kInlinesBlockTransforms) {
+      transform_mcu(col);
+    } else {
+      transform_mcu_inline(col);
+    }
+  }
+
+ private:
+  void transform_mcu(int col) { transform_mcu_inline(col); }
+
+  XJPEG_INLINE void transform_mcu_inline(int col) {
     const Block* block = this->blocks_[0];  // the MCU's blocks follow each other
     const int count = count_;
     if constexpr (kDcOnly) {
@@ -94,7 +107,6 @@ class TransformSink : public McuBlocks<kDcOnly> {
     }
   }
 
- private:
   XJPEG_INLINE void take_accurate(int b, int col, const Block* block) const {
     const Target& target = targets_[b];
     const uint32_t column = target.origin + col * target.step;
