@@ -7,11 +7,10 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
-#include "pixel/color.h"
-
 XJPEG_BEGIN_TARGET("avx2")
+
+// After the target, so that the walk of the steps is compiled for it.
+#include "kernels/decode/ycc_steps.h"
 
 namespace xjpeg {
 namespace {
@@ -19,15 +18,9 @@ namespace {
 // Pixels of each row in a step: a vector of bytes.
 constexpr int kStep = 32;
 
-// The factors of red and blue are 1 plus a fraction. A rounding high multiply by twice that
-// fraction gives (2 f x + 2^15) >> 16 = (f x + 2^13) >> 14, the rounded 14-bit product, and x
-// times 2^14 divides exactly, so x plus that is the rounded product of the whole factor.
-constexpr int kWholeRedBlue = 1 << 14;
-static_assert(kCrToRed / kWholeRedBlue == 1 && kCbToBlue / kWholeRedBlue == 1);
-constexpr int16_t kCrToRedFraction = 2 * (kCrToRed - kWholeRedBlue);
-constexpr int16_t kCbToBlueFraction = 2 * (kCbToBlue - kWholeRedBlue);
-// Green's two products are summed before the one rounding, in 32 bits.
-constexpr int kGreenBits = 15;
+using ycc_steps::kCbToBlueFraction;
+using ycc_steps::kCrToRedFraction;
+using ycc_steps::kGreenBits;
 
 XJPEG_INLINE __m256i zero() { return _mm256_setzero_si256(); }
 
@@ -110,6 +103,7 @@ XJPEG_INLINE Offsets weigh(__m256i cb_samples, __m256i cr_samples) {
 // added, and the sums are clamped as they are packed back into bytes.
 struct FullChroma {
   static constexpr int kShift = 0;
+  static constexpr int kPixels = kStep;
 
   Offsets low, high;  // of the bytes that unpacking the low and the high ends of each half takes
 
@@ -159,6 +153,7 @@ XJPEG_INLINE Split split(__m256i offsets) {
 // share the step too, so that its offsets cost a pixel a quarter of what they do at 4:4:4.
 struct HalfChroma {
   static constexpr int kShift = 1;
+  static constexpr int kPixels = kStep;
 
   Split red, green, blue;
 
@@ -181,61 +176,15 @@ struct HalfChroma {
   }
 };
 
-// `Rows` rows of luma, `luma[i] + row.first` on, that share the chroma of `row`, into `out[i]`.
-// Samples may be read up to a step past the row (kSampleRowSlack allows it); pixels are written
-// only within it, the last few through a buffer.
-template <PixelFormat Format, class Step, int Rows>
-void convert(const YccRow& row, const uint8_t* const* luma_rows, uint8_t* const* out_rows) {
-  static_assert(kStep <= kSampleRowSlack);
-  constexpr int kBytes = RgbPixel<Format>::kBytes;
-  // In locals, which the stores of pixels cannot change.
-  const uint8_t* luma[Rows];
-  uint8_t* out[Rows];
-  for (int i = 0; i < Rows; ++i) luma[i] = luma_rows[i], out[i] = out_rows[i];
-  const uint8_t* const cb = row.cb;
-  const uint8_t* const cr = row.cr;
-  const int first = row.first;
-  const int width = row.width;
-  int done = 0;
-  if (Step::kShift && first % 2) {
-    // The first pixel shares its chroma with one to its left.
-    YccRow lead = row;
-    lead.width = 1;
-    for (int i = 0; i < Rows; ++i) {
-      lead.y = luma[i];
-      portable::ycc_to_pixels(Format, lead, out[i]);
-    }
-    done = 1;
-  }
-  // The step whose pixels start `done` pixels into the rows, into `to[i]`.
-  const auto write_step = [&](uint8_t* const* to) {
-    const int x = first + done;
-    const uint8_t* y[Rows];
-    for (int i = 0; i < Rows; ++i) y[i] = luma[i] + x;
-    const auto step = Step::template at<Format>(cb + (x >> Step::kShift), cr + (x >> Step::kShift));
-    step.template write<Format, Rows>(y, to);
-  };
-  for (; done + kStep <= width; done += kStep) {
-    uint8_t* to[Rows];
-    for (int i = 0; i < Rows; ++i) to[i] = out[i] + kBytes * done;
-    write_step(to);
-  }
-  if (done == width) return;
-  uint8_t last[Rows][kBytes * kStep];
-  uint8_t* to[Rows];
-  for (int i = 0; i < Rows; ++i) to[i] = last[i];
-  write_step(to);
-  for (int i = 0; i < Rows; ++i) {
-    std::memcpy(out[i] + kBytes * done, last[i], kBytes * (width - done));
-  }
-}
-
 template <int Rows>
 void convert_any(PixelFormat format, const YccRow& row, const uint8_t* const* luma,
                  uint8_t* const* out) {
   with_rgb_format(format, [&](auto known) {
-    if (row.chroma_shift) return convert<known(), HalfChroma, Rows>(row, luma, out);
-    convert<known(), FullChroma, Rows>(row, luma, out);
+    constexpr PixelFormat kFormat = known();
+    if (row.chroma_shift) {
+      return ycc_steps::convert<kFormat, HalfChroma, Rows>(row, luma, out);
+    }
+    ycc_steps::convert<kFormat, FullChroma, Rows>(row, luma, out);
   });
 }
 

@@ -7,9 +7,7 @@
 
 #include <arm_neon.h>
 
-#include <cstring>
-
-#include "pixel/color.h"
+#include "kernels/decode/ycc_steps.h"
 
 namespace xjpeg {
 namespace {
@@ -17,16 +15,9 @@ namespace {
 // Samples in a vector.
 constexpr int kVector = 16;
 
-// The factors of red and blue are 1 plus a fraction. A rounding doubling multiply by twice that
-// fraction gives (2 f x + 2^15) >> 16 = (f x + 2^13) >> 14, the rounded 14-bit product, and x
-// times 2^14 divides exactly, so x plus that is the rounded product of the whole factor. For x
-// from -128 to 127 the doubled products stay far below the 2^31 where the multiply saturates.
-constexpr int kWholeRedBlue = 1 << 14;
-static_assert(kCrToRed / kWholeRedBlue == 1 && kCbToBlue / kWholeRedBlue == 1);
-constexpr int16_t kCrToRedFraction = 2 * (kCrToRed - kWholeRedBlue);
-constexpr int16_t kCbToBlueFraction = 2 * (kCbToBlue - kWholeRedBlue);
-// Green's two products are summed before the one rounding, in 32 bits.
-constexpr int kGreenBits = 15;
+using ycc_steps::kCbToBlueFraction;
+using ycc_steps::kCrToRedFraction;
+using ycc_steps::kGreenBits;
 
 // What eight chroma pairs add to the luma of their pixels.
 struct Offsets {
@@ -112,6 +103,7 @@ struct FullChroma {
 
   Offsets low, high;  // of pixels 0 to 7 and 8 to 15
 
+  template <PixelFormat>  // the same for every format
   XJPEG_INLINE static FullChroma at(const uint8_t* cb, const uint8_t* cr) {
     const uint8x16_t blue = vld1q_u8(cb), red = vld1q_u8(cr);
     return {weigh(centred_low(blue), centred_low(red)),
@@ -168,8 +160,9 @@ struct HalfChroma {
 
   FullChroma each;  // the offsets of pixels 0 to 15 and of 16 to 31
 
+  template <PixelFormat Format>
   XJPEG_INLINE static HalfChroma at(const uint8_t* cb, const uint8_t* cr) {
-    return {FullChroma::at(cb, cr)};
+    return {FullChroma::at<Format>(cb, cr)};
   }
 
   template <PixelFormat Format, int Rows>
@@ -188,58 +181,12 @@ struct HalfChroma {
   }
 };
 
-// `Rows` rows of luma, `luma[i] + row.first` on, that share the chroma of `row`, into `out[i]`.
-// Samples may be read up to a step past the row (kSampleRowSlack allows it); pixels are written
-// only within it, the last few through a buffer.
-template <PixelFormat Format, class Step, int Rows>
-void convert(const YccRow& row, const uint8_t* const* luma_rows, uint8_t* const* out_rows) {
-  constexpr int kBytes = RgbPixel<Format>::kBytes;
-  // In locals, which the stores of pixels cannot change.
-  const uint8_t* luma[Rows];
-  uint8_t* out[Rows];
-  for (int i = 0; i < Rows; ++i) luma[i] = luma_rows[i], out[i] = out_rows[i];
-  const uint8_t* const cb = row.cb;
-  const uint8_t* const cr = row.cr;
-  const int first = row.first;
-  const int width = row.width;
-  int done = 0;
-  if (Step::kShift && first % 2) {
-    // The first pixel shares its chroma with one to its left.
-    YccRow lead = row;
-    lead.width = 1;
-    for (int i = 0; i < Rows; ++i) {
-      lead.y = luma[i];
-      portable::ycc_to_pixels(Format, lead, out[i]);
-    }
-    done = 1;
-  }
-  // The step whose pixels start `done` pixels into the rows, into `to[i]`.
-  const auto write_step = [&](uint8_t* const* to) {
-    const int x = first + done;
-    const uint8_t* y[Rows];
-    for (int i = 0; i < Rows; ++i) y[i] = luma[i] + x;
-    const Step step = Step::at(cb + (x >> Step::kShift), cr + (x >> Step::kShift));
-    step.template write<Format, Rows>(y, to);
-  };
-  for (; done + Step::kPixels <= width; done += Step::kPixels) {
-    uint8_t* to[Rows];
-    for (int i = 0; i < Rows; ++i) to[i] = out[i] + kBytes * done;
-    write_step(to);
-  }
-  if (done == width) return;
-  uint8_t last[Rows][kBytes * Step::kPixels];
-  uint8_t* to[Rows];
-  for (int i = 0; i < Rows; ++i) to[i] = last[i];
-  write_step(to);
-  for (int i = 0; i < Rows; ++i) {
-    std::memcpy(out[i] + kBytes * done, last[i], kBytes * (width - done));
-  }
-}
-
 template <PixelFormat Format, int Rows>
 void convert_rows(const YccRow& row, const uint8_t* const* luma, uint8_t* const* out) {
-  if (row.chroma_shift) return convert<Format, HalfChroma, Rows>(row, luma, out);
-  convert<Format, FullChroma, Rows>(row, luma, out);
+  if (row.chroma_shift) {
+    return ycc_steps::convert<Format, HalfChroma, Rows>(row, luma, out);
+  }
+  ycc_steps::convert<Format, FullChroma, Rows>(row, luma, out);
 }
 
 template <int Rows>
