@@ -1,7 +1,5 @@
 #include "decoder/entropy/scan_data.h"
 
-#include <cstring>
-
 #include "decoder/entropy/bit_reader.h"
 #include "platform/source_reader.h"
 
@@ -19,11 +17,6 @@ bool has_byte(JpegInfo& ji) {
   ji.entropy.input_ended = true;
   ji.entropy.input_failed |= reader.failed || reader.offset() < reader.size;
   return false;
-}
-
-const uint8_t* find_escape(const uint8_t* from, ptrdiff_t count) {
-  const void* found = std::memchr(from, kEscape, count);
-  return found ? static_cast<const uint8_t*>(found) : from + count;
 }
 
 // Reads what follows an 0xFF at input offset `start`, fill bytes included. True when that is data.
@@ -55,7 +48,7 @@ std::optional<uint8_t> read_data_byte(JpegInfo& ji) {
 
 void pass_over_data(JpegInfo& ji) {
   const uint8_t*& next = ji.entropy.next;
-  while (next_data_byte(ji)) next = find_escape(next, window_end(*ji.reader) - next);
+  while (next_data_byte(ji)) next = next_escape_within(next, window_end(*ji.reader));
   find_plain_end(ji);
 }
 

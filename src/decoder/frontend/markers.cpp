@@ -1,17 +1,20 @@
 // Finding markers and reading their length fields.
 #include "decoder/frontend/markers.h"
 
-#include <cstring>
+#include "kernels/decode/escape_search.h"
 
 namespace xjpeg {
 namespace {
 
-// Entropy-coded data holds a prefix only once in some 200 bytes, which memchr makes short work of.
+// Entropy-coded data holds a prefix only once in some 200 bytes, which a search of the C library
+// makes short work of.
 bool read_past_prefix(SourceReader& reader) {
+  static_assert(marker::kPrefix == kEscape);
   while (reader.ensure(1)) {
     const auto bytes = reader.unread();
-    if (const void* prefix = std::memchr(bytes.data(), marker::kPrefix, bytes.size())) {
-      reader.advance(static_cast<int32_t>(static_cast<const uint8_t*>(prefix) - bytes.data()) + 1);
+    const uint8_t* const end = bytes.data() + bytes.size();
+    if (const uint8_t* prefix = next_escape_within(bytes.data(), end); prefix != end) {
+      reader.advance(static_cast<int32_t>(prefix - bytes.data()) + 1);
       return true;
     }
     reader.advance(reader.avail);

@@ -38,6 +38,12 @@ XJPEG_INLINE const uint8_t* next_escape(const uint8_t* from, const uint8_t* limi
 
 }  // namespace portable
 
+// The first 0xFF in [from, limit), or `limit`, reading nothing past `limit`.
+inline const uint8_t* next_escape_within(const uint8_t* from, const uint8_t* limit) {
+  const void* const escape = std::memchr(from, kEscape, static_cast<size_t>(limit - from));
+  return escape ? static_cast<const uint8_t*>(escape) : limit;
+}
+
 // portable::next_escape(). It may read up to kEscapeSearchOverread bytes past `limit`, which must
 // be readable.
 XJPEG_INLINE const uint8_t* next_escape(const uint8_t* from, const uint8_t* limit) {
@@ -71,8 +77,7 @@ XJPEG_INLINE const uint8_t* next_escape(const uint8_t* from, const uint8_t* limi
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escapes))) & 0xFF;
   return found != 0 ? clamped(from + std::countr_zero(found)) : limit;
 #else
-  const void* const escape = std::memchr(from, kEscape, static_cast<size_t>(limit - from));
-  return escape ? static_cast<const uint8_t*>(escape) : limit;
+  return next_escape_within(from, limit);
 #endif
 }
 
